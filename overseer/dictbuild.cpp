@@ -18,6 +18,7 @@
 #include "overseer/tool_bits.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/routeview/claimant.h"
 
 namespace {
 
@@ -244,12 +245,13 @@ void RemoveStaging(const std::string& staging) {
     ::rmdir(os::ResolvePath(staging).c_str());
 }
 
-// The process id of a build folder's name ("dictbuild.<pid>"), or 0.
-pid_t S_BuilderOf(const std::string& name) {
-    if (name.rfind(kBuildPrefix, 0) != 0) return 0;
-    std::string digits = name.substr(std::strlen(kBuildPrefix));
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-    return static_cast<pid_t>(std::stol(digits));
+// The claim a build folder's name makes ("dictbuild.<claim>": the builder's process id and the
+// mark that a later process given the same id cannot carry; an older folder names the id alone),
+// or "" for another name.
+std::string S_BuildClaimOf(const std::string& name) {
+    if (name.rfind(kBuildPrefix, 0) != 0) return "";
+    std::string claim = name.substr(std::strlen(kBuildPrefix));
+    return routeview::ReferenceProcess(claim) > 0 ? claim : "";
 }
 
 int RunSteps(DictBuildWork& w, const std::string& dictionary) {
@@ -359,8 +361,10 @@ void DictBuild_FailPublishRenameAfter(int renames) { g_renamesBeforeFailure = re
 void DictBuild_RemoveAbandoned(const char* dictionaryDirectory) {
     std::string dictionary = dictionaryDirectory ? dictionaryDirectory : "";
     for (const os::DirectoryEntry& e : os::ListDirectoryEntries(os::ResolvePath(dictionary.empty() ? "." : dictionary))) {
-        pid_t builder = S_BuilderOf(e.name);
-        if (!e.directory || builder <= 0 || builder == getpid() || ::kill(builder, 0) == 0 || errno != ESRCH) continue;
+        std::string claim = S_BuildClaimOf(e.name);
+        // A folder whose builder still runs is its own; a process that only took the builder's id
+        // since does not keep it.
+        if (!e.directory || claim.empty() || routeview::ReferenceProcessRuns(claim)) continue;
         std::string staging = Dict_Path(dictionary, e.name.c_str());
         // A build stopped while its files went into place is finished, one stopped while the old
         // files went back is put back; a folder that cannot be finished now stays for the next time.
@@ -376,7 +380,8 @@ int DictBuild_Run(const char* sourceDirectory, const char* dictionaryDirectory) 
     auto w = std::make_unique<DictBuildWork>();
     w->source = sourceDirectory;
     std::string dictionary = dictionaryDirectory;
-    std::string staging = Dict_Path(dictionary, ("dictbuild." + std::to_string(getpid())).c_str());
+    // Named with a fresh claim: never the folder of a stopped build that had this process's id.
+    std::string staging = Dict_Path(dictionary, (kBuildPrefix + routeview::NewReference()).c_str());
     int result = 0;
     bool staged = false;
     try {

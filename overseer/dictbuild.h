@@ -51,7 +51,8 @@ struct DictBuildAbandon {
 };
 
 int DictBuild_Run(const char* sourceDirectory, const char* dictionaryDirectory);
-// Removes the build folders ("dictbuild.<pid>") of builds whose process no longer runs, first
+// Removes the build folders ("dictbuild.<claim>", routeview::NewReference) of builds whose
+// process no longer runs (a later process with the same id does not count), first
 // finishing what one stopped midway was doing: putting its files in place, or the old ones back.
 void DictBuild_RemoveAbandoned(const char* dictionaryDirectory);
 // Tests: the next build's putting of its files in place fails after that many of its renames.

@@ -7,6 +7,7 @@
 
 #include "platform/kit/kiterr.h"
 #include "platform/os/os.h"
+#include "platform/os/protection.h"
 #include "prefkit/internal.h"
 
 int GENOI_StorePages(void* window, int copy) {
@@ -90,7 +91,8 @@ int GENOI_ChooseSaveFile(const char* title, const char* pattern, char* path) {
     FSELW_DisposeTypeList(types);
     if (!ok || !chosen[0]) return 0;
     if (os::FileExists(chosen)) {
-        if (access(chosen, W_OK) != 0) {
+        // Asked of the file the name leads to (in whatever letter case it exists), as a save would.
+        if (os::IsWriteProtected(chosen)) {
             GENOI_ShowInfo(nullptr, "This file exists and is read-only.\nTo save your changes, use a different filename.");
             return 0;
         }

@@ -12,6 +12,7 @@
 #include "platform/os/os.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
+#include "prefkit/savelock.h"
 #include "utilbox/prof.h"
 
 namespace {
@@ -35,6 +36,18 @@ Parts Split(const std::string& path) {
 bool ValidName(const std::string& path) {
     Parts p = Split(path);
     return p.name.size() <= 8 && (p.ext.empty() || PK_Upper(p.ext) == ".PRO");
+}
+
+// Why a chosen profile name cannot be taken ("" when it can): a name of the wrong form, or one
+// whose files would be the site's own (HL is the default profile, HL.INI the base file every user
+// file is split against).
+std::string ProfileNameRefusal(const std::string& path, const std::string& base) {
+    if (!ValidName(path)) return "Profile name cannot exceed 8 characters \nand must have a \".pro\" file extension.";
+    Parts p = Split(path);
+    if (strcasecmp(p.name.c_str(), "HL") == 0 || PK_SameFile(p.dir + p.name + ".ini", base))
+        return "\"" + p.name + "\" is the site's own profile: its settings file is the base file HL.INI, "
+               "which every user's settings are kept against.\nChoose another name.";
+    return "";
 }
 
 bool Choose(std::string& chosen, const std::string& proposed) {
@@ -73,9 +86,10 @@ void PK_SaveUserProfileAs(void* window) {
     std::string password = ProfGetPassword(m->profile) ? ProfGetPassword(m->profile) : "";
     std::string chosen;
     if (!Choose(chosen, "userid.pro")) return (void)SETUP_STBAR_SetMsg(window, "File Selection was cancelled. ");
-    while (!ValidName(chosen)) {
-        const char* text = "Profile name cannot exceed 8 characters \nand must have a \".pro\" file extension.";
-        PK_Alert(ALRTW_DefInfoAlrtW(text), text);
+    std::string base = os::JoinPath(PK_Cwd(), "HL.INI");
+    if (!os::FileExists(base)) base = os::FindFile("HL.INI", os::SearchPath("HL_PATH"));
+    for (std::string refusal; !(refusal = ProfileNameRefusal(chosen, base)).empty();) {
+        PK_Alert(ALRTW_DefInfoAlrtW(refusal.c_str()), refusal.c_str());
         if (!Choose(chosen, chosen)) return (void)SETUP_STBAR_SetMsg(window, "File Selection was cancelled. ");
     }
     Parts p = Split(chosen);
@@ -88,8 +102,6 @@ void PK_SaveUserProfileAs(void* window) {
     std::string user = p.dir + p.name + ".ini";
     GENOI_StorePages(window, IR_WORKING);
     if (!w->ini || !IR_SaveINIFile(w->ini, temp.c_str())) return;
-    std::string base = os::JoinPath(PK_Cwd(), "HL.INI");
-    if (!os::FileExists(base)) base = os::FindFile("HL.INI", os::SearchPath("HL_PATH"));
     if (base.empty()) {
         const char* text = "Unable to locate HL.INI";
         PK_Alert(ALRTW_DefInfoAlrtW(text), text);

@@ -2,6 +2,7 @@
 // section appender) and its transfer to and from a user profile. The save writer writes a line
 // read from the file back as it was while its value is unchanged. Files are replaced whole through
 // a temporary file, so a failed save leaves the old file as it was.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -147,7 +148,8 @@ int IR_SaveINIFile(IR* ir, const char* path) {
     }
     std::string text = ir && path ? IR_FormatINI(ir, IR_WORKING, 1) : std::string();
     if (ir && path && os::WriteWholeFile(path, text)) return 1;
-    S_InfoAlert(std::string("Unable to open ") + (path ? path : "") + " for output");
+    std::string why = os::WriteRefusalText(errno);
+    S_InfoAlert(std::string("Unable to open ") + (path ? path : "") + " for output" + (why.empty() ? "" : "\n" + why));
     return 0;
 }
 

@@ -110,7 +110,9 @@ void ITED_PutTEdIntoIR(void* ted, DynArray* sections, int writeMode) {
 int ITED_IsChanged(void* ted) {
     FieldDescRec* f = S_Field(ted);
     WindowClientData* w = PK_WindowData(ted);
-    if (!S_HasVariable(f) || !w || !w->ini) return 0;
+    // An OTHER field (the status line, the profile id) is no setting: it is never stored, so
+    // what it shows is no change either.
+    if (!S_HasVariable(f) || strcasecmp(f->store, "OTHER") == 0 || !w || !w->ini) return 0;
     std::string text = f->quoted ? std::string(TED_GetText(ted)) : S_Trimmed(TED_GetText(ted));
     IRVariable* v = IR_FindVariable(IR_FindSection(w->ini->working, f->section), f->variable);
     if (v) return text != v->value ? 1 : 0;

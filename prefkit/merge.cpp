@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,8 +35,10 @@ int SplitAgainstBase(const char* base, const char* source, const char* user, con
     if (!pk::ReadIniDoc(source ? source : "", sourceDoc))
         return PK_Inform("Could not open Temporary File during Save in UnMerge");
     if (user && !pk::ReadIniDoc(user, userDoc)) return PK_Inform("Could not open USER.INI during Save in UnMerge");
-    if (!output || !os::WriteWholeFile(output, pk::SplitIni(baseDoc, sourceDoc, userDoc, loaded ? &loadedDoc : nullptr)))
-        return PK_Inform("Could not open USERID.INI File during Save in UnMerge");
+    if (!output || !os::WriteWholeFile(output, pk::SplitIni(baseDoc, sourceDoc, userDoc, loaded ? &loadedDoc : nullptr))) {
+        std::string why = os::WriteRefusalText(errno);
+        return PK_Inform(("Could not open USERID.INI File during Save in UnMerge" + (why.empty() ? "" : "\n" + why)).c_str());
+    }
     return 0;
 }
 
@@ -229,6 +232,10 @@ int SaveEdited(void* mainWindow, const char* baseName) {
     // The merged file as the window loaded it tells which values the session changed.
     IR* ini = w ? w->ini : nullptr;
     std::string loaded;
+    // A window that edits another file (Save Settings As chose it, the user file itself among
+    // them) has saved its settings there: a split of the merged file, stale since then, would
+    // replace what was just saved.
+    if (ini && !IR_IsBlank(ini->fileName) && !PK_SameFile(ini->fileName, merged)) return 1;
     bool known = ini && ini->loadedText && PK_SameFile(ini->fileName, merged);
     if (known) loaded.assign(ini->loadedText, PTR_GetSize(ini->loadedText) - 1);
     // The new user file is written whole over the old one (a temporary file of its own renamed

@@ -10,22 +10,7 @@
 
 #include "platform/os/os.h"
 
-PK_FolderLock::PK_FolderLock(const std::string& file) {
-    std::string dir = os::DirName(os::ResolvePath(file));
-    fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    int rc;
-    do rc = ::flock(fd_, LOCK_EX);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
-PK_FolderLock::~PK_FolderLock() {
-    if (fd_ >= 0) ::close(fd_);   // closing lets the lock go
-}
+PK_FolderLock::PK_FolderLock(const std::string& file) : lock_(os::FolderOf(file)) {}
 
 PK_HeldFile::~PK_HeldFile() {
     if (fd_ >= 0) ::close(fd_);

@@ -7,17 +7,20 @@
 
 #include <string>
 
+#include "platform/os/folder_lock.h"
+
+// The folder lock that every rewrite of the suite's settings files takes (os::FolderLock), so an
+// editor's save and another program's settings write in that folder take turns.
 class PK_FolderLock {
 public:
     // Waits until the folder holding the file is free, then holds it until destroyed. A folder
     // that cannot be opened is not locked (the save goes on as before).
     explicit PK_FolderLock(const std::string& file);
-    ~PK_FolderLock();
     PK_FolderLock(const PK_FolderLock&) = delete;
     PK_FolderLock& operator=(const PK_FolderLock&) = delete;
 
 private:
-    int fd_ = -1;
+    os::FolderLock lock_;
 };
 
 // Holds the work file at a path, made by the caller under the folder's lock, until destroyed.

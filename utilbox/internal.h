@@ -32,9 +32,11 @@ inline int32_t ReadInt32(const unsigned char* p) {
 // Copies at most size - 1 bytes of text (null reads as "") and terminates.
 void CopyText(char* out, size_t size, const char* text);
 
+// Closes a file, and lets go of the folder lock OpenForRewrite took for it.
+void CloseFile(FILE* f);
 // Closes a FILE* on every way out.
 struct FileCloser {
-    void operator()(FILE* f) const { if (f) fclose(f); }
+    void operator()(FILE* f) const { CloseFile(f); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 

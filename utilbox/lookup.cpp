@@ -1,7 +1,11 @@
 // The toolkit's file lookup: the current directory first, then HL_PATH; plain files only, and
 // the lock a rewrite of one holds.
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "platform/os/folder_lock.h"
 #include "platform/os/os.h"
 #include "utilbox/internal.h"
 
@@ -21,18 +25,47 @@ FILE* OpenRegularFile(const std::string& path, const char* mode) {
     return os::OpenPlainFile(path, mode);
 }
 
-// A rewrite holds the file's rewrite lock from its read to its rename, so two processes editing
-// one file each keep their change; when another rewrite replaced the file meanwhile, the new one
-// is opened.
+namespace {
+
+// The folder locks of the files OpenForRewrite opened, until CloseFile closes them.
+std::mutex g_rewriteLocksMutex;
+std::map<FILE*, std::unique_ptr<os::FolderLock>> g_rewriteLocks;
+
+}  // namespace
+
+// A rewrite holds its folder's lock and the file's rewrite lock from its read to its rename, so
+// two processes editing one file each keep their change, and a writer that waits has its turn
+// when the holder is done (the folder's lock outlives the file the holder renames into place).
+// A file another program replaced between the open and the lock (one not taking the folder's
+// lock) is opened again.
 FILE* OpenForRewrite(const std::string& path, const char* mode) {
     FILE* batched = nullptr;
     if (OpenBatched(path, &batched)) return batched;   // the batch holds the lock
+    auto folder = std::make_unique<os::FolderLock>(os::FolderOf(path));
     FILE* f = OpenRegularFile(path, mode);
     for (int tries = 0; f && !os::LockForRewrite(f, path); ++tries) {
         std::fclose(f);
         f = tries < 1000 ? OpenRegularFile(path, mode) : nullptr;
     }
+    if (f && folder->Held()) {
+        std::lock_guard<std::mutex> guard(g_rewriteLocksMutex);
+        g_rewriteLocks[f] = std::move(folder);
+    }
     return f;
+}
+
+void CloseFile(FILE* f) {
+    if (!f) return;
+    std::unique_ptr<os::FolderLock> folder;
+    {
+        std::lock_guard<std::mutex> guard(g_rewriteLocksMutex);
+        auto it = g_rewriteLocks.find(f);
+        if (it != g_rewriteLocks.end()) {
+            folder = std::move(it->second);
+            g_rewriteLocks.erase(it);
+        }
+    }
+    std::fclose(f);   // the file's own lock goes first, then the folder's
 }
 
 }  // namespace utilbox

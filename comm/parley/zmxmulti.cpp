@@ -138,6 +138,7 @@ bool ZMXChainSession::admitMessage(size_t room) {
     mbAdmitted = true;
     mbYielded = false;
     mLastProgress = std::chrono::steady_clock::now();
+    mProgressSize = mMessage.size();
     // A message that waited for room has its whole time from now; else from its first byte.
     const auto extra = messageTime(mulExpected) - messageTime(0);
     mMessageDeadline = mbWaitingForRoom ? std::chrono::steady_clock::now() + messageTime(mulExpected) : mMessageDeadline + extra;
@@ -145,17 +146,20 @@ bool ZMXChainSession::admitMessage(size_t room) {
     return true;
 }
 
-// A stalled message takes its room back when the rest of it fits in `room`; its time for the
-// rest starts then. While it does not fit, its bytes wait in the network and its time waits too:
-// it holds only what has come of it.
+// A slow message that advances at the session's pace again takes its room back when the rest
+// of it fits in `room` (what is left beside the others and what it holds); its time for the rest
+// starts then.
 bool ZMXChainSession::readmitMessage(size_t room) {
     const auto now = std::chrono::steady_clock::now();
     const uint32_t rest = mulExpected - static_cast<uint32_t>(mMessage.size());
-    mMessageDeadline = now + messageTime(rest);
     if (rest > room) return false;
+    mMessageDeadline = std::max(mMessageDeadline, now + messageTime(rest));
     mbYielded = false;
-    mLastProgress = now;
     return true;
+}
+
+void ZMXChainSession::yieldIfSlow(std::chrono::steady_clock::time_point now) {
+    if (mbAdmitted && !mbYielded && now - mLastProgress >= std::chrono::milliseconds(kZMXChainSlowMs)) mbYielded = true;
 }
 
 uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message, size_t room) {
@@ -174,12 +178,20 @@ uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message, size_t room) {
     else if (!mbAdmitted && !admitMessage(room)) {
         if (mbWaitingForRoom) return setPrimaryError(6004, kNoMessage);
         return processError(1, nullptr);
-    } else if (mbYielded && !readmitMessage(room)) {
-        return setPrimaryError(6004, kNoMessage);
     }
     // At most kZMXChainVisitBytes a visit, so a partner with a long message takes its turn with
-    // the others instead of holding them while all of it is read.
-    for (uint32_t budget = kZMXChainVisitBytes; mMessage.size() < mulExpected;) {
+    // the others instead of holding them while all of it is read. A slow message reads only what
+    // fits in the room beside the others (it counts what has come of it); while nothing fits, its
+    // bytes wait in the network, within its time: a slow partner cannot hold room for ever.
+    uint32_t budget = kZMXChainVisitBytes;
+    if (mbYielded && room < budget) {
+        budget = static_cast<uint32_t>(room);
+        if (budget == 0) {
+            if (std::chrono::steady_clock::now() >= mMessageDeadline) return processError(3024, nullptr);
+            return setPrimaryError(6004, kNoMessage);
+        }
+    }
+    for (const size_t visitStart = mMessage.size(); mMessage.size() < mulExpected;) {
         if (budget == 0) {
             mbMoreToRead = true;
             return setPrimaryError(6004, kNoMessage);
@@ -193,13 +205,19 @@ uint32_t ZMXChainSession::receiveAvailable(ZMXMessage* message, size_t room) {
         mMessage.resize(have + got);
         budget -= got;
         const auto now = std::chrono::steady_clock::now();
-        if (got > 0) mLastProgress = now;
+        if (mMessage.size() - mProgressSize >= kZMXChainSlowBytes) {
+            // At the session's pace again: a slow message counts whole again when its rest fits.
+            if (mbYielded && now - mLastProgress < std::chrono::milliseconds(kZMXChainSlowMs))
+                readmitMessage(room - std::min(room, mMessage.size() - visitStart));
+            mLastProgress = now;
+            mProgressSize = mMessage.size();
+        }
         if (rc != 0 && rc != 3017 && rc != 3030) return processError(rc, nullptr);
         if (got < asked) {
-            // Nothing more for now: the partner may go on later, within its time. One that has
-            // stalled gives back the room it has not filled, for the others' messages.
+            // Nothing more for now: the partner may go on later, within its time. One that is
+            // slow gives back the room it has not filled, for the others' messages.
             if (now >= mMessageDeadline) return processError(3024, nullptr);
-            if (now - mLastProgress >= std::chrono::milliseconds(kZMXChainStallMs)) mbYielded = true;
+            yieldIfSlow(now);
             return setPrimaryError(6004, kNoMessage);
         }
     }
@@ -478,11 +496,15 @@ uint32_t ZMXMultiSession::receiveOnce(ZMXMessage* message, ZMXChainSession** ses
         }
     }
     // Together the partners hold at most kZMXMultiHeldLimit of the server's memory: a message is
-    // read only once there is room for all of it, and a partner whose answers not taken push the
+    // read only once there is room for all of it (a slow one counting only what has come), and a partner whose answers not taken push the
     // total past the limit is dropped.
     size_t held = droppedBytes();
+    const auto now = std::chrono::steady_clock::now();
     for (ZMXChainSession* item : items)
-        if (item) held += item->heldBytes();
+        if (item) {
+            item->yieldIfSlow(now);   // a slow message counts only what has come of it
+            held += item->heldBytes();
+        }
     for (size_t n = 0; n < items.size(); ++n) {
         ZMXChainSession* current = items[(start + n) % items.size()];
         if (!current) continue;

@@ -27,11 +27,15 @@ constexpr uint32_t kZMXChainVisitBytes = 256u * 1024u;
 // Buffers at least this long go back to the system a piece at a time, at most this much a visit
 // (or a cycle, for a dropped partner's): freeing 64 MB at once takes milliseconds.
 constexpr size_t kZMXChainReleaseBytes = 1024u * 1024u;
-// A message begun whose partner has sent nothing for this long gives back the room it has not
-// filled: only what has come of it counts then, so a partner that stalls in a long message holds
-// up no other. When its bytes come again the rest of its room is made anew (waiting, if need be,
-// for room as a new message does).
-constexpr uint32_t kZMXChainStallMs = 1000;
+// A message begun counts against the limit whole only while its partner sends it at half the
+// session's own rate at least (kZMXChainSlowBytes within every kZMXChainSlowMs): one that has
+// not advanced that far within the last kZMXChainSlowMs gives back the room it has not filled, and
+// only what has actually come of it counts then: it goes on reading only what fits beside the
+// others. So a partner that stalls or trickles in a long message holds up no other. Once it
+// advances at that pace again, it counts whole again when the rest of it fits. A message counted
+// whole can always be finished, so two long messages never wait on each other for ever.
+constexpr uint32_t kZMXChainSlowMs = 250;
+constexpr uint32_t kZMXChainSlowBytes = kZMXChainBytesPerSecond / 2 * kZMXChainSlowMs / 1000;
 
 class ZMXChainSession : public ZMXSingleSession {
 public:
@@ -77,6 +81,9 @@ public:
         return (mbAdmitted ? (mbYielded ? mMessage.size() : mulExpected) : 0) + outgoingBytes();
     }
     size_t outgoingBytes() const { return mOutgoingBytes; }
+    // A message begun that has not advanced kZMXChainSlowBytes within the last kZMXChainSlowMs
+    // gives back the room it has not filled (see kZMXChainSlowMs).
+    void yieldIfSlow(std::chrono::steady_clock::time_point now);
 
     // A buffer the session holds: an answer not yet taken by the partner (its network form,
     // written up to `sent`), or, once the partner is dropped, what had come of a message begun;
@@ -107,7 +114,8 @@ private:
     bool mbAdmitted = false;              // its room is made (reserved whole)
     bool mbWaitingForRoom = false;
     bool mbYielded = false;               // stalled: the room not filled was given back
-    std::chrono::steady_clock::time_point mLastProgress{};  // when bytes of the message last came
+    std::chrono::steady_clock::time_point mLastProgress{};  // when the message last advanced kZMXChainSlowBytes
+    size_t mProgressSize = 0;                               // how much of it had come then
     bool mbMoreToRead = false, mbMoreToWrite = false;
     std::chrono::steady_clock::time_point mMessageDeadline{};
 

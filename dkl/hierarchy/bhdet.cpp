@@ -9,6 +9,7 @@
 
 #include "dkl/hierarchy/bftbr.h"
 #include "dkl/hierarchy/bhdet.h"
+#include "dkl/hierarchy/bhedit.h"
 #include "dkl/hierarchy/bhnav.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/hlnav.h"
@@ -94,8 +95,7 @@ void S_RenameBegun(void* container) {
     void* editor = TVIEW_GetLabelEditor(container);
     DetailRow* data = S_DetailRowOf(TVIEW_GetFocusNode(container));
     if (!editor || !data || !data->row.info) return;
-    const char* label = BHIR_GetBFLabel(data->row.info->function);
-    TED_SetText(editor, label ? label : "");
+    BHEDT_EditWholeLabel(container, BHIR_GetBFLabel(data->row.info->function));
 }
 
 void S_RenameEnded(void* container) {

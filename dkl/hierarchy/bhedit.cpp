@@ -3,6 +3,7 @@
 // tree nodes aligned.
 #include "dkl/hierarchy/bhedit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -475,13 +476,13 @@ namespace {
 int S_Rename(void* view, TVIEW_Node* node, const char* text, int type, const char* kind) {
     NodePrivateData* data = PrivateData(view, node);
     if (!data || data->type != type || S_EditBlank(text)) return 0;
+    char** label = type == BHWGT_NODE_AREA ? &static_cast<BAreaInfo*>(data->data)->area->label
+                                           : &static_cast<BFuncInfo*>(data->data)->function->label;
+    if (std::strcmp(OrEmpty(*label), text) == 0) return 1;   // unchanged, however long
     if (kitcore::Utf8Count(text) > BHEDT_MAX_LABEL) {
         InfoAlert("The label you have specified is too long.\nPlease specify a different name.");
         return 0;
     }
-    char** label = type == BHWGT_NODE_AREA ? &static_cast<BAreaInfo*>(data->data)->area->label
-                                           : &static_cast<BFuncInfo*>(data->data)->function->label;
-    if (std::strcmp(OrEmpty(*label), text) == 0) return 1;
     for (const std::string& sibling : S_SiblingLabels(view, node, true)) {
         if (!S_SameLabel(sibling, text)) continue;
         char message[300];
@@ -498,6 +499,14 @@ int S_Rename(void* view, TVIEW_Node* node, const char* text, int type, const cha
 }
 
 }  // namespace
+
+void BHEDT_EditWholeLabel(void* view, const char* label) {
+    void* editor = TVIEW_GetLabelEditor(view);
+    if (!editor) return;
+    const std::string whole = OrEmpty(label);
+    TED_SetMaxChars(editor, static_cast<int>(std::max<size_t>(BHEDT_MAX_LABEL, kitcore::Utf8Count(whole))));
+    TED_SetText(editor, whole.c_str());
+}
 
 int BHEDT_RenameBArea(void* view, TVIEW_Node* node, const char* text) {
     return S_Rename(view, node, text, BHWGT_NODE_AREA, "Business Area");

@@ -21,6 +21,10 @@ void BHEDT_NewNode(void* view, TVIEW_Node* node, int id);
 // old text back).
 int BHEDT_RenameBArea(void* view, TVIEW_Node* node, const char* text);
 int BHEDT_RenameBFunc(void* view, TVIEW_Node* node, const char* text);
+// The view's label editor, just opened, holds the label whole: one longer than a rename may give
+// (a file may hold it) widens the editor to it, so the editor never cuts it and Enter without a
+// change renames nothing.
+void BHEDT_EditWholeLabel(void* view, const char* label);
 // 1 when the node may be cut or deleted.
 int BHEDT_CheckCut(void* view, TVIEW_Node* node);
 // The paste item becomes a private copy of the node's data (areas, functions, windows).

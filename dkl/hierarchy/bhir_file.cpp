@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,16 +29,26 @@ using hier_bits::AppendItem;
 
 int g_failWriteAfter = -1;   // test hook: fail the next write after this many lines
 
+// A section: its name and its items, packed as "key\0value\0" one after another (a file holding a
+// zero byte is refused), so a large file costs few allocations.
 struct Section {
     std::string name;
-    std::vector<std::pair<std::string, std::string>> items;
+    std::string items;
     bool used = false;
 };
 enum SectionKind { KIND_HEADER, KIND_AREA, KIND_FUNCTION, KIND_WINDOW, KIND_OTHER, KIND_COUNT };
+// The children of each area (among the functions) and of each function (among the windows), by
+// the parent's place in its kind's list: the places of the children, in order of appearance, lie
+// in `children` from `first[parent]` to `first[parent + 1]`. Made once after reading, so building
+// the tree visits every section once.
+struct SectionChildren {
+    std::vector<size_t> first, children;
+};
 struct SectionStore {
     std::string path;
     std::vector<Section> kinds[KIND_COUNT];
     std::unordered_map<std::string, size_t> positions;  // a section's place in its kind's list
+    SectionChildren childrenOf[KIND_COUNT];             // of the functions and of the windows
 };
 
 // The tree counts its areas, an area's functions and a function's windows in 16 bits.
@@ -55,15 +66,40 @@ SectionKind S_KindOf(const std::string& name) {
 bool S_ParentOf(const std::string& name, std::string* parent) {
     size_t dot = name.find('.');
     if (dot == std::string::npos) return false;
-    *parent = name.substr(dot + 1);
+    parent->assign(name, dot + 1);
     return true;
 }
 
+// The children index of the store's functions (under the areas) and windows (under the functions).
+void S_IndexChildren(SectionStore& store) {
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::string parent;
+    for (SectionKind kind : {KIND_FUNCTION, KIND_WINDOW}) {
+        SectionKind parentKind = kind == KIND_FUNCTION ? KIND_AREA : KIND_FUNCTION;
+        const std::vector<Section>& list = store.kinds[kind];
+        std::vector<size_t> parentOf(list.size(), kNone);
+        SectionChildren& index = store.childrenOf[kind];
+        index.first.assign(store.kinds[parentKind].size() + 1, 0);
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!S_ParentOf(list[i].name, &parent) || S_KindOf(parent) != parentKind) continue;
+            auto found = store.positions.find(parent);
+            if (found == store.positions.end()) continue;
+            parentOf[i] = found->second;
+            ++index.first[found->second + 1];
+        }
+        for (size_t p = 1; p < index.first.size(); ++p) index.first[p] += index.first[p - 1];
+        index.children.assign(index.first.back(), 0);
+        std::vector<size_t> next(index.first.begin(), index.first.end() - 1);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (parentOf[i] != kNone) index.children[next[parentOf[i]]++] = i;
+    }
+}
+
+// The text without its leading and trailing blanks; one of blanks alone stays as it is.
 std::string S_Stripped(const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    OICOM_StripSpaces(buffer.data());
-    return buffer.data();
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return text;
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A label or description keeps its leading blanks: the writer puts one blank after "=", so only
@@ -82,7 +118,7 @@ std::string S_TextValue(const char* rest) {
 
 // One line of the file, whole however long it is (line end included): a value the writer wrote
 // comes back as it was, and no part of it is ever taken for a line of its own.
-void S_ReadLine(SectionStore& store, Section*& current, std::string line) {
+void S_ReadLine(SectionStore& store, Section*& current, std::string& line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     const char* cursor = line.c_str();
     char token[256];
@@ -100,7 +136,24 @@ void S_ReadLine(SectionStore& store, Section*& current, std::string line) {
     if (ParseGetToken(&cursor, token, sizeof token) != PARSE_TOKEN_EQUALS) return;
     if (!current) return;   // a name-value line before any section belongs nowhere
     key = S_Stripped(key);
-    current->items.emplace_back(key, S_KeepsLeadingBlanks(key) ? S_TextValue(cursor) : S_Stripped(cursor));
+    current->items += key;
+    current->items += '\0';
+    current->items += S_KeepsLeadingBlanks(key) ? S_TextValue(cursor) : S_Stripped(cursor);
+    current->items += '\0';
+}
+
+// Room for the sections the text holds, counted by kind from their headers' first letters: the
+// lists and tables are not grown again and again as a large file is read.
+void S_ReserveSections(SectionStore& store, const std::string& text) {
+    size_t counts[KIND_COUNT] = {};
+    for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1))
+        ++counts[S_KindOf(text.substr(at + 1, 3))];
+    size_t all = 0;
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        store.kinds[kind].reserve(counts[kind]);
+        all += counts[kind];
+    }
+    store.positions.reserve(all);
 }
 
 // A file the writer cannot have left: empty, holding a zero byte, or cut inside a section header.
@@ -126,11 +179,9 @@ void S_Refuse(const char* statusFormat, const char* logFormat, const std::string
 bool S_TooLarge(const SectionStore& store) {
     if (store.kinds[KIND_AREA].size() > kMostPerLevel) return true;
     for (SectionKind kind : {KIND_FUNCTION, KIND_WINDOW}) {
-        std::unordered_map<std::string, size_t> children;
-        for (const Section& section : store.kinds[kind]) {
-            std::string parent;
-            if (S_ParentOf(section.name, &parent) && ++children[parent] > kMostPerLevel) return true;
-        }
+        const std::vector<size_t>& first = store.childrenOf[kind].first;
+        for (size_t p = 0; p + 1 < first.size(); ++p)
+            if (first[p + 1] - first[p] > kMostPerLevel) return true;
     }
     return false;
 }
@@ -154,7 +205,9 @@ bool S_ReadStore(const char* path, SectionStore& store) {
         store.path = found;
     }
     std::string text;
-    char buffer[4096];
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
     fclose(file);
@@ -162,14 +215,18 @@ bool S_ReadStore(const char* path, SectionStore& store) {
         S_Refuse("Business Function file %s is damaged", "Business Function file %s is damaged", store.path);
         return false;
     }
+    S_ReserveSections(store, text);
     Section* current = nullptr;
+    std::string line;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         size_t len = end == std::string::npos ? text.size() - pos : end - pos + 1;
-        S_ReadLine(store, current, text.substr(pos, len));
+        line.assign(text, pos, len);
+        S_ReadLine(store, current, line);
         pos += len;
     }
+    S_IndexChildren(store);
     if (S_TooLarge(store)) {
         // Told at once: the navigator starts without the hierarchy, and the file is left alone.
         const char* why = "Business Function file %s is too large: more than 32767 entries at one level";
@@ -184,42 +241,48 @@ bool S_ReadStore(const char* path, SectionStore& store) {
     return true;
 }
 
-const std::string* S_Value(const Section& section, const char* key) {
-    for (const auto& item : section.items)
-        if (STR_CompareNoCase(item.first.c_str(), key) == 0) return &item.second;
+// The value of the section's first item of the key (letter case aside); null when none.
+const char* S_Value(const Section& section, const char* key) {
+    const char* item = section.items.data();
+    const char* end = item + section.items.size();
+    while (item < end) {
+        const char* value = item + std::strlen(item) + 1;
+        if (STR_CompareNoCase(item, key) == 0) return value;
+        item = value + std::strlen(value) + 1;
+    }
     return nullptr;
 }
-void S_SetFrom(char** slot, const Section& section, const char* key) {
-    const std::string* value = S_Value(section, key);
-    OICOM_SetToNewStr(slot, value ? value->c_str() : nullptr);
-}
+void S_SetFrom(char** slot, const Section& section, const char* key) { OICOM_SetToNewStr(slot, S_Value(section, key)); }
 
-
-// The unused sections of a kind whose parent is the given section name, in order of appearance.
-std::vector<Section*> S_Children(SectionStore& store, SectionKind kind, const std::string& parent) {
-    std::vector<Section*> out;
-    for (Section& section : store.kinds[kind]) {
-        std::string p;
-        if (!section.used && S_ParentOf(section.name, &p) && p == parent) {
-            section.used = true;
-            out.push_back(&section);
-        }
+// The unused children of the parent (its place in its kind's list) among the sections of a kind,
+// with their places, in order of appearance.
+std::vector<size_t> S_Children(SectionStore& store, SectionKind kind, size_t parent) {
+    std::vector<size_t> out;
+    const SectionChildren& index = store.childrenOf[kind];
+    if (parent + 1 >= index.first.size()) return out;
+    for (size_t at = index.first[parent]; at < index.first[parent + 1]; ++at) {
+        Section& section = store.kinds[kind][index.children[at]];
+        if (section.used) continue;
+        section.used = true;
+        out.push_back(index.children[at]);
     }
     return out;
 }
 
 // Step two: the tree from the store.
 void S_Build(SectionStore& store, HierIR* tree) {
-    const std::string* signature = nullptr;
+    const char* signature = nullptr;
     for (const Section& section : store.kinds[KIND_HEADER])
         if (section.name == "BusinessHierarchy" && (signature = S_Value(section, "Signature"))) break;
-    BHIR_SetHierSignature(tree, signature ? signature->c_str() : BHIR_DEFAULT_SIGNATURE);
-    for (Section& areaSection : store.kinds[KIND_AREA]) {
+    BHIR_SetHierSignature(tree, signature ? signature : BHIR_DEFAULT_SIGNATURE);
+    for (size_t a = 0; a < store.kinds[KIND_AREA].size(); ++a) {
+        const Section& areaSection = store.kinds[KIND_AREA][a];
         BARec* area = BHIR_NewBARec();
         AppendItem(tree->areas, area);
         BHIR_SetBASectionName(area, areaSection.name.c_str());
         S_SetFrom(&area->label, areaSection, "Label");
-        for (Section* bfSection : S_Children(store, KIND_FUNCTION, areaSection.name)) {
+        for (size_t f : S_Children(store, KIND_FUNCTION, a)) {
+            const Section* bfSection = &store.kinds[KIND_FUNCTION][f];
             BFRec* function = BHIR_NewBFRec();
             AppendItem(area->functions, function);
             function->parent = area;
@@ -227,7 +290,8 @@ void S_Build(SectionStore& store, HierIR* tree) {
             S_SetFrom(&function->label, *bfSection, "Label");
             S_SetFrom(&function->info, *bfSection, "Info");
             S_SetFrom(&function->icon, *bfSection, "Icon");
-            for (Section* winSection : S_Children(store, KIND_WINDOW, bfSection->name)) {
+            for (size_t w : S_Children(store, KIND_WINDOW, f)) {
+                const Section* winSection = &store.kinds[KIND_WINDOW][w];
                 BFWindowRec* window = BHIR_NewWinRec();
                 AppendItem(function->windows, window);
                 BHIR_SetWinSectionName(window, winSection->name.c_str());
@@ -257,16 +321,28 @@ void S_Resolve(HierIR* tree) {
         ErrorLog(1, "BHIR", "Could not open file %s", found.c_str());
         return;
     }
+    // Each code and application is looked up once: a hierarchy names the same windows again and again.
+    struct Found {
+        bool found;
+        GotoItem item;
+    };
+    std::unordered_map<std::string, Found> looked;
     for (int a = 0; a < ARR_Count(tree->areas); ++a) {
         BARec* area = BHIR_GetBA(tree, static_cast<int16_t>(a));
         for (int f = 0; f < ARR_Count(area->functions); ++f) {
             BFRec* function = BHIR_GetBF(area, static_cast<int16_t>(f));
             for (int w = 0; w < ARR_Count(function->windows); ++w) {
                 BFWindowRec* window = BHIR_GetWin(function, static_cast<int16_t>(w));
-                GotoItem item;
-                if (window->code && GOTO_GetTableByCode(file, window->code, window->appl, &item) == GOTO_FOUND) {
-                    BHIR_SetWinResName(window, item.datFile);
-                    window->kind = item.type & 0xff;
+                const Found* known = nullptr;
+                if (window->code) {
+                    std::string key = std::string(window->code) + '\n' + (window->appl ? window->appl : "");
+                    auto [at, added] = looked.try_emplace(key, Found{false, {}});
+                    if (added) at->second.found = GOTO_GetTableByCode(file, window->code, window->appl, &at->second.item) == GOTO_FOUND;
+                    known = &at->second;
+                }
+                if (known && known->found) {
+                    BHIR_SetWinResName(window, known->item.datFile);
+                    window->kind = known->item.type & 0xff;
                 } else {
                     BHIR_SetWinResName(window, " ");
                     window->kind = ' ';

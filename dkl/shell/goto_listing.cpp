@@ -8,7 +8,7 @@
 int GOTO_OpenListingReq(const GotoItem* item, int leaf, void* mainWin) {
     void* window = nullptr;
     switch (item->type & 0xFF) {
-    case 'S': window = SUSF_OpenSuspenseFileWin(item->code, item->appName, mainWin, nullptr, nullptr, 0, nullptr, 1, 0); break;
+    case 'S': window = SUSF_OpenSuspenseFileWin(item->code, item->appName, mainWin, nullptr, nullptr, 1, nullptr, 1, 0); break;
     case 'L':
         window = leaf ? TLIST_LeafToTransactionListWin(item->code, item->appName, mainWin)
                       : TLIST_OpenTransactionListWin(item->code, item->appName, mainWin, nullptr, nullptr, 1);

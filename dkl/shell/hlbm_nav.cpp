@@ -425,6 +425,15 @@ int S_ViewNfy(void* view, int event) {
         if (key >= 20 && key <= 28) S_ShowBookmarkStatus(view, v.type);
         return rc;
     }
+    case KEV_EDIT_BEGIN: {
+        // The editor holds the bookmark's name alone, whole: a detail row's text holds every
+        // column, fitted to its width.
+        int rc = TVIEW_DefNfy(view, event);
+        TVIEW_Node* node = TVIEW_GetFocusNode(view);
+        auto* rec = node ? static_cast<BookmarkRec*>(TVIEW_GetNodeItem(node)) : nullptr;
+        if (void* editor = TVIEW_GetLabelEditor(view); editor && rec) TED_SetText(editor, rec->name);
+        return rc;
+    }
     case KEV_EDIT_END: {
         int rc = TVIEW_DefNfy(view, event);
         S_RenameInPlace(view);

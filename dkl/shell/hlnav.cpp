@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dkl/hierarchy/bhedit.h"
 #include "dkl/hierarchy/bhnav.h"
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/goto.h"
@@ -1028,9 +1029,15 @@ int HLNAV_TViewNfy(void* tview, int event) {
     case KEV_FOCUS_OUT:
         HLNAV_TViewNfyFocusLost(tview, nullptr);
         return 1;
-    case KEV_EDIT_BEGIN:
+    case KEV_EDIT_BEGIN: {
         HLNAV_SetLastFocusWgt(tview);
-        return TVIEW_DefNfy(tview, event);
+        int r = TVIEW_DefNfy(tview, event);
+        // A business area or function's editor holds its label whole, however long.
+        TVIEW_Node* node = TVIEW_GetFocusNode(tview);
+        if (node && S_Item(node) && S_Item(node)->actObj == HLNAV_ACT_BFUNC && node != TVIEW_GetRoot(tview))
+            BHEDT_EditWholeLabel(tview, TVIEW_GetNodeText(node));
+        return r;
+    }
     case KEV_NODE_SELECTED: {
         // A selection made by the user (the script's node command) goes through the navigator.
         auto* node = static_cast<TVIEW_Node*>(RES_GetNfyData(tview));

@@ -272,8 +272,8 @@ TEST_F(DesktopSession, TheTiledVendorWindowKeepsItsFieldsClear) {
 
 // A person's click on a heading of the bookmark list sorts it by that column; a second click on
 // the same heading reverses the order, and another heading sorts upwards again (the name breaking
-// ties).
-TEST_F(DesktopSession, AClickOnABookmarkHeadingSortsTheListAndAgainReverses) {
+// ties). The person sizes a column by its heading's edge and renames a row in place.
+TEST_F(DesktopSession, ABookmarkListSortsBySizesAndRenamesInPlaceAsAPersonUsesIt) {
     Result r = Desktop("session-bookmark-sort.txt");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.journal.find("error"), std::string::npos) << r.journal;
@@ -282,6 +282,19 @@ TEST_F(DesktopSession, AClickOnABookmarkHeadingSortsTheListAndAgainReverses) {
     EXPECT_NE(Step(r.journal, "name").find(alphaFirst), std::string::npos) << r.journal;
     EXPECT_NE(Step(r.journal, "again").find(zetaFirst), std::string::npos) << r.journal;
     EXPECT_NE(Step(r.journal, "application").find(alphaFirst), std::string::npos) << r.journal;
+    // A person's drag of a heading's edge fits that column's texts and heading to the new width,
+    // and the release sorts nothing; widened again, they are whole.
+    EXPECT_NE(Step(r.journal, "narrowed").find("[Bookmark Name|Table Name| Appl...] [ Alpha| VEND| Fina...] [ Zeta| VEND| Fina...]"),
+              std::string::npos)
+        << r.journal;
+    EXPECT_NE(Step(r.journal, "widened").find(alphaFirst), std::string::npos) << r.journal;
+    // A name renamed in place in the detail list is stored: the next run lists it.
+    EXPECT_NE(Step(r.journal, "renamed").find("[ Alpha| VEND| Financials] [ Omega| VEND| Financials]"), std::string::npos)
+        << r.journal;
+    Result again = DesktopText("node Win1.Tree \"Tables\"\nnote listed\ndump Win1\nnote end\n"
+                               "close Win1\nanswer yes\n");
+    EXPECT_NE(Step(again.journal, "listed").find("[ Omega| VEND| Financials] [ Alpha| VEND| Financials]"), std::string::npos)
+        << again.journal;
 }
 
 // The bookmark list's columns have room for their whole headings: a name as long as its column's
@@ -359,6 +372,38 @@ TEST_F(DesktopSession, TheTranIdEnteredInTheStatusBarIsNotOverwrittenAsThePerson
     EXPECT_NE(Step(r.journal, "opened").find(shown), std::string::npos) << r.journal;
     EXPECT_NE(Step(r.journal, "entered").find("Win1.STATUSBAR.Message2 TextEdit \"\""), std::string::npos) << r.journal;
     EXPECT_NE(Step(r.journal, "again").find(shown), std::string::npos) << Step(r.journal, "again");
+}
+
+// While the toolbar is being customised, a close goes as every close goes: closing the desktop
+// asks its exit question, then the toolbar's, then saves the toolbar and the desktop's settings
+// (the run ends whole, with nothing left on the screen); a changed invoice asks before it closes,
+// and Yes stores the change on the host.
+TEST_F(DesktopSession, ClosesWhileTheToolbarIsCustomisedAskFirstAndSave) {
+    std::string toolbar = os::JoinPath(demo_, "TBSAVED.tba");
+    Result desktop = DesktopText(Read(kData + "toolbar-close-desktop.txt") + "file " + toolbar + "\n");
+    EXPECT_EQ(desktop.status, 0) << desktop.output;
+    EXPECT_EQ(desktop.journal.find("error"), std::string::npos) << desktop.journal;
+    EXPECT_EQ(Step(desktop.journal, "kept").find("close Win1 \"HALCYON Desktop"), std::string::npos) << desktop.journal;
+    std::string closed = Step(desktop.journal, "closed");
+    size_t exit = closed.find("alert question \"Do you really want to exit HALCYON Desktop?\" -> yes");
+    size_t asked = closed.find("alert ask \"The toolbar has changed. Do you want to save it?\" -> yes");
+    size_t gone = closed.find("close Win1 \"HALCYON Desktop - DEMO\"");
+    EXPECT_LT(exit, asked) << closed;
+    EXPECT_LT(asked, closed.find("close CustToolbarWin")) << closed;
+    EXPECT_LT(closed.find("close CustToolbarWin"), gone) << closed;
+    EXPECT_NE(gone, std::string::npos) << closed;
+    EXPECT_NE(Read(toolbar).find("\"File:Open document...\""), std::string::npos) << Read(toolbar);
+    EXPECT_NE(Read(os::JoinPath(demo_, "DEMO.INI")).find("GotoOptionFlags"), std::string::npos);
+
+    Result invoice = DesktopText(Read(kData + "toolbar-close-invoice.txt"));
+    EXPECT_EQ(invoice.status, 0) << invoice.output;
+    EXPECT_EQ(invoice.journal.find("error"), std::string::npos) << invoice.journal;
+    EXPECT_NE(Step(invoice.journal, "closing").find("alert ask \"Document INV AP 00000001 has changed. Save the changes ?\" -> yes"),
+              std::string::npos)
+        << invoice.journal;
+    EXPECT_EQ(HostStrings(db_, "SELECT value FROM document_values WHERE doc_key = '|||INV|AP|00000001|' AND "
+                               "component = 'DOCD' AND line_no = 1 AND field_name = 'DESCR'"),
+              std::vector<std::string>{"Kept change"});
 }
 
 }  // namespace

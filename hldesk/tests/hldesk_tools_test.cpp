@@ -659,6 +659,30 @@ TEST_F(HldeskTools, RenamingADetailRowInPlaceStartsFromTheNameAsItIs) {
     EXPECT_NE(saved.find("Label = " + umlauts + "Ö\n"), std::string::npos) << saved;
 }
 
+// Labels longer than a rename may give (a file may hold them; 40 and 43 characters, some of two
+// bytes): the tree's and the detail list's editors open on them whole, Enter without typing renames
+// nothing, and a label shortened but still too long is refused with a message. Both are saved whole.
+TEST_F(HldeskTools, ALabelLongerThanARenameTakesIsNeverCutByItsEditor) {
+    const std::string area = "Geschäftsbereich mit einem Namen über 32", function = "Eine Funktion, deren Name länger ist als 32";
+    std::string hierarchy = kBaseHierarchy;
+    hierarchy.replace(hierarchy.find("Label = AlphaArea"), 17, "Label = " + area);
+    hierarchy.replace(hierarchy.find("Label = FnOne"), 13, "Label = " + function);
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), hierarchy));
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "bf-long-rename.txt"}, &journal, &errors), 0) << errors;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+    auto step = [&](const std::string& note) {
+        size_t from = journal.find("> note " + note + "\n");
+        return from == std::string::npos ? std::string() : journal.substr(from, journal.find("> note ", from + 1) - from);
+    };
+    EXPECT_NE(step("tree").find("Tree.? TextEdit \"" + area + "\""), std::string::npos) << journal;
+    EXPECT_NE(step("detail").find("BFuncPanel.? TextEdit \"" + function + "\""), std::string::npos) << journal;
+    EXPECT_NE(step("shortened").find("alert info \"The label you have specified is too long."), std::string::npos) << journal;
+    std::string saved = Read(os::JoinPath(demo_, "DEMO.BF"));
+    EXPECT_NE(saved.find("Label = " + area + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Label = " + function + "\n"), std::string::npos) << saved;
+}
+
 }  // namespace
 
 namespace {

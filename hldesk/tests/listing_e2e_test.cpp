@@ -177,6 +177,11 @@ TEST_F(Listings, DocumentListingPagesApprovesOnTheHostAndShowsARefusal) {
     EXPECT_EQ(statuses["|||INV|AP|00000001|"], "APPRV");
     EXPECT_EQ(statuses["|||INV|AP|00000002|"], "ACCPT");
     EXPECT_EQ(statuses["|||INV|AP|00000003|"], "HOLD");
+    // A scan takes the vendor typed in the inquiry line of the listing Go To opened.
+    std::vector<std::string> v100 = Numbers(Step(journal, "scan V100"));
+    EXPECT_FALSE(v100.empty()) << Step(journal, "scan V100");
+    for (const std::string& number : v100) EXPECT_TRUE(number == "00000001" || number == "00000003") << number;
+    EXPECT_TRUE(Numbers(Step(journal, "scan V999")).empty()) << Step(journal, "scan V999");
 }
 
 TEST_F(Listings, SavedSelectionGivesTheSameListingInANewRun) {

@@ -133,9 +133,11 @@ TEST_F(DesktopShell, TheHostsMessageReachesTheStatusBarAndTheErrorBox) {
 TEST_F(DesktopShell, ToolbarButtonsFollowTheActiveWindowsMenuBar) {
     RunResult run = Desktop(kSignOn + kOpenVendors + "dump Win1\nchoose Win1 3001\ndump Win1\n" + kExit);
     ASSERT_EQ(run.status, 0) << run.output;
-    size_t vendor = run.journal.find("HlTbr 6 buttons cur=5 [Navigator (disabled)|Open document (disabled)|-|");
+    // The vendor window's menu bar has the desktop's File menu (Open document) but not the
+    // navigator, the to-do list or the options.
+    size_t vendor = run.journal.find("HlTbr 6 buttons cur=5 [Navigator (disabled)|Open document|-|To-do list (disabled)|Options (disabled)|");
     size_t back = run.journal.find("HlTbr 6 buttons cur=5 [Navigator|Open document|-|To-do list|Options|Help]", vendor);
-    EXPECT_NE(vendor, std::string::npos) << run.journal;   // the vendor window's menu has no such commands
+    EXPECT_NE(vendor, std::string::npos) << run.journal;
     EXPECT_NE(back, std::string::npos) << run.journal;
 }
 

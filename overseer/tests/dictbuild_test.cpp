@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/os/os.h"
+#include "platform/routeview/claimant.h"
 
 namespace {
 
@@ -141,7 +142,11 @@ TEST_F(DictBuildTest, FoldersOfStoppedBuildsAreFinishedOrRemovedAtTheNextStart) 
     std::string publishing = dir_ + "dictbuild." + std::to_string(gone) + "/";
     std::string building = dir_ + "dictbuild." + std::to_string(goneToo) + "/";
     std::string running = dir_ + "dictbuild." + std::to_string(getppid()) + "/";
-    for (const std::string& d : {publishing, building, running}) ASSERT_TRUE(os::MakeDirectories(d));
+    // Named with a claim: the running builder's own, and a stopped build's whose id a running
+    // process has taken since (its mark differs).
+    std::string claimed = dir_ + "dictbuild." + std::to_string(getppid()) + "-" + routeview::ProcessMark(getppid()) + "-1/";
+    std::string reused = dir_ + "dictbuild." + std::to_string(getppid()) + "-1b00000000-2/";
+    for (const std::string& d : {publishing, building, running, claimed, reused}) ASSERT_TRUE(os::MakeDirectories(d));
     ASSERT_TRUE(os::WriteWholeFile(publishing + "publishing", ""));
     for (int i = 0; i < 4; ++i) {
         // Killed after two of the four renames.
@@ -154,7 +159,9 @@ TEST_F(DictBuildTest, FoldersOfStoppedBuildsAreFinishedOrRemovedAtTheNextStart) 
     for (const char* f : files) EXPECT_EQ(ReadFile(dir_ + f), std::string("new ") + f);
     EXPECT_FALSE(os::FileExists(publishing));
     EXPECT_FALSE(os::FileExists(building));
+    EXPECT_FALSE(os::FileExists(reused));
     EXPECT_TRUE(os::FileExists(running));
+    EXPECT_TRUE(os::FileExists(claimed));
 }
 
 // A build stopped while it put the old files back (after a rename failed) is put back at the next

@@ -198,6 +198,17 @@ TEST_F(OverseerEndToEnd, DemoInstallationDownloadsItsRegisteredApplication) {
     ASSERT_EQ(Run(SignOn() + Download() + "press Shell.CLOSE\n"), 0) << journal_;
     for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
         EXPECT_EQ(ReadFile(dir_ + "/FIN/" + code + ".seq"), ExpectedLines(code)) << code << "\n" << journal_;
+
+    // The build example of the tool's documentation, on these shipped tables: it codes the ledger
+    // table, adds a ghost ledger and marks an effective date, with nothing refused on the way.
+    const std::string doc = ReadFile(std::string(HL_TEST_DATA) + "/../../../docs/dictionary-tool.md");
+    const size_t build = doc.find("```\npress Shell.BUILD\n");
+    ASSERT_NE(build, std::string::npos);
+    const std::string example = doc.substr(build + 4, doc.find("```", build + 4) - build - 4);
+    ASSERT_EQ(Run(SignOn() + example + "press Shell.CLOSE\n"), 0) << journal_;
+    EXPECT_EQ(journal_.find("\nerror "), std::string::npos) << journal_;
+    EXPECT_EQ(journal_.find("is empty"), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("The ghost-ledger list file has been written."), std::string::npos) << journal_;
 }
 
 // Register, download from dicthost and build, all as processes; the ledger table name window

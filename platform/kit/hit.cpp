@@ -61,6 +61,7 @@ Hit S_InWidget(const Placed& p, int x, int y) {
         hit.part = TVIEW_HIT_NONE;
         hit.node = NodeAt(p.object, p.box, x, y, &hit.part);
         if (hit.part == TVIEW_HIT_HEADING) hit.col = HeadingColumnAt(p.object, p.box, x);
+        if (hit.part == TVIEW_HIT_DIVIDER) hit.col = DividerColumnAt(p.object, p.box, x);
         hit.kind = hit.node ? Hit::Node : Hit::TreeArea;
     } else if (IsA(o, NBOOK_Class())) {
         hit.index = TabAt(p.object, p.box, x, y);

@@ -26,6 +26,7 @@ struct TVIEW_Node {
     std::vector<std::string> columns;   // the detail mode's column texts
     TVIEW_Node* parent = nullptr;
     std::vector<std::unique_ptr<TVIEW_Node>> children;
+    mutable size_t place = 0;   // where the node was last found among its siblings (a hint)
 };
 
 struct KitMenuItem {

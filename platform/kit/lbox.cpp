@@ -174,9 +174,16 @@ bool S_NavigationKey(void* lbox, LboxState& s) {
     const unsigned mods = EVT_GetModifiers() & (EVT_MOD_SHIFT | EVT_MOD_CTRL | EVT_MOD_ALT);
     if (mods & EVT_MOD_ALT) return false;
     int row = std::max(1, s.curRow), col = std::max(1, s.curCol);
-    if ((key == KEY_CODE_CHAR || key == KEY_CODE_CTRL_CHAR) && mods == EVT_MOD_CTRL && std::strcmp(EVT_GetText(), " ") == 0) {
+    // Space selects the current row as a click on it does (the first row when none is current), so
+    // a person who reached the list with Tab chooses what the window's buttons act on; Ctrl+Space
+    // toggles the current row.
+    bool space = (key == KEY_CODE_CHAR || key == KEY_CODE_CTRL_CHAR) && std::strcmp(EVT_GetText(), " ") == 0;
+    if (space && (mods == EVT_MOD_CTRL || mods == 0)) {
         VOBJ_ConsumeKey(lbox);
-        if (s.rows >= 1 && s.curRow >= 1) kitcore::ListSelect(K(lbox), row, std::min(col, std::max(1, s.cols)), EVT_MOD_CTRL);
+        if (s.rows < 1 || (mods == EVT_MOD_CTRL && s.curRow < 1)) return true;
+        row = std::min(row, s.rows);
+        S_ScrollToRow(lbox, row);
+        kitcore::ListSelect(K(lbox), row, std::min(col, std::max(1, s.cols)), mods);
         return true;
     }
     switch (key) {
@@ -204,23 +211,6 @@ bool S_NavigationKey(void* lbox, LboxState& s) {
     return true;
 }
 
-// Space alone selects the current row as a click on it does (the first row when none is current),
-// so a person who reached the list with Tab can choose what the window's buttons act on; consumed.
-bool S_SpaceSelects(void* lbox, LboxState& s) {
-    if (EVT_GetKey() != KEY_CODE_CHAR || std::strcmp(EVT_GetText(), " ") != 0) return false;
-    if (EVT_GetModifiers() & (EVT_MOD_SHIFT | EVT_MOD_CTRL | EVT_MOD_ALT)) return false;
-    VOBJ_ConsumeKey(lbox);
-    if (s.rows < 1) return true;
-    int row = std::clamp(s.curRow, 1, s.rows), col = std::clamp(s.curCol, 1, std::max(1, s.cols));
-    S_ScrollToRow(lbox, row);
-    LBOX_SetCurCell(lbox, row, col);
-    LBOX_UnselectAll(lbox);
-    LBOX_SelectCur(lbox);
-    LBOX_SetAnchor(lbox);
-    LBOX_SetFocusCur(lbox);
-    return true;
-}
-
 std::string S_EditorText(const LboxState& s) {
     void* editor = S_Editor(s);
     return editor ? std::string(TED_GetText(editor)) : s.editText;
@@ -242,7 +232,6 @@ int LBOX_DefNfy(void* lbox, int event) {
         }
         if (s.editorOpen && S_OwnEditorKey(lbox, s, event)) return 1;
         if (!s.editorOpen && event == KEV_KEY && S_NavigationKey(lbox, s)) return 1;
-        if (!s.editorOpen && event == KEV_KEY && S_SpaceSelects(lbox, s)) return 1;
     }
     if (event == KEV_CELL_DRAW) {
         // The default drawing: the cell's text, or its value as a number.

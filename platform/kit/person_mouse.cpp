@@ -1,7 +1,8 @@
 // A person's mouse in the kit: a press, release, move or wheel turn at a point of a top-level
 // window is hit-tested on the window as drawn and delivered to the widget there as the kit's own
 // mouse events (104, 105 with position, button, modifiers and click count); the widget's family
-// then does what it does with a click. The script's clicks are delivered the same way.
+// then does what it does with a click (a detail tree's heading divider dragged sizes its column).
+// The script's clicks are delivered the same way.
 #include "platform/kit/person.h"
 
 #include "platform/kit/display.h"
@@ -35,6 +36,9 @@ struct Pressed {
     bool named = false;      // the script named the spot: the release keeps the press's position
     Kept object;             // the pressed widget (hit.object while it lives)
     int caret = -1;          // a one-line field's caret placed by the press: a drag selects from there
+    // A press on a detail tree's heading divider: the column it sizes, the press's x and the
+    // column's width then; moves with the button held size it, the release ends the change.
+    int sizingCol = 0, sizingX = 0, sizingWidth = 0;
 };
 Pressed g_pressed;
 // A person's moves with the button held that the script's sweep gives, for a press that follows
@@ -202,6 +206,11 @@ void S_PressWidget(KitObject* window, const Hit& hit, int button, unsigned mods,
         PressTreeHeading(o, hit.col);
         if (!S_StillThere(k)) return;
     }
+    if (tree && !g_pressed.consumed && button == 1 && hit.kind == Hit::TreeArea && hit.part == TVIEW_HIT_DIVIDER && hit.col >= 1) {
+        g_pressed.sizingCol = hit.col;
+        g_pressed.sizingX = x;
+        g_pressed.sizingWidth = TVIEW_GetColWidth(o, hit.col);
+    }
     if (tree && !named) return;
     if (!g_pressed.consumed && tree) {
         EVT_SetCurrent(0, 0, mods, button, twice ? 1 : 0);
@@ -357,6 +366,23 @@ void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, 
     }
 }
 
+// The width a heading divider dragged to x gives its column (at least a few units, so its
+// divider can still be taken).
+int S_DraggedWidth(const Pressed& p, int x) { return std::max(8, p.sizingWidth + x - p.sizingX); }
+
+// The end of a person's drag of a heading divider: the column takes its width, then 218 with the
+// column and the heading's press (150 with the column) that ends the drag, as a list hears a
+// width change; a drag that changed nothing is no change.
+void S_EndColumnSizing(const Pressed& p, int x) {
+    void* o = p.object->self;
+    int width = S_DraggedWidth(p, x);
+    TVIEW_SetColWidth(o, p.sizingCol, width);
+    if (width == p.sizingWidth) return;
+    void* data = reinterpret_cast<void*>(static_cast<intptr_t>(p.sizingCol));
+    RES_NotifyData(o, KEV_COLUMN_SIZED, data);
+    if (S_StillThere(p.object)) RES_NotifyData(o, KEV_PRESS, data);
+}
+
 void DeliverRelease(int x, int y, unsigned mods) {
     Pin pin;
     struct ForgetOver {   // where the display saw the button let go serves this release only
@@ -380,6 +406,10 @@ void DeliverRelease(int x, int y, unsigned mods) {
         BUT_Press(o);
         if (!S_StillThere(k)) return;
     }
+    if (pressed.sizingCol && IsA(o, TVIEW_Class())) {
+        S_EndColumnSizing(pressed, x);
+        if (!S_StillThere(k)) return;
+    }
     if (!pressed.named) S_SetPosition(pressed.hit, x, y);
     EVT_SetCurrent(0, 0, mods, pressed.button, pressed.clickCount == 2 ? 1 : 0);
     RES_NotifyData(o, KEV_MOUSE_UP, IsA(o, TVIEW_Class()) && S_InTree(o, pressed.hit.node) ? pressed.hit.node : nullptr);
@@ -393,6 +423,11 @@ void DeliverRelease(int x, int y, unsigned mods) {
 void DeliverMotion(int x, int y) {
     const Pressed& p = g_pressed;
     KitObject* k = p.object;
+    // A heading divider being dragged: the column follows the pointer as it is drawn.
+    if (p.active && p.sizingCol && S_StillThere(k) && IsA(k->self, TVIEW_Class())) {
+        TVIEW_SetColWidth(k->self, p.sizingCol, S_DraggedWidth(p, x));
+        return;
+    }
     if (!p.active || p.consumed || p.named || p.button != 1 || p.caret < 0 || !k) return;
     if (!S_OneLineField(k->self) || !ReachesInput(k)) return;
     TED_SetSel(k->self, p.caret, kitdraw::FieldCaretAt(k, p.hit.box, x));
@@ -488,10 +523,14 @@ namespace {
 // (its client area, below no title bar), pressed and released through the road a real window's
 // mouse takes; button 1 unless given, mods the kit's modifier bits, count 2 for the second click
 // of a double click and 3 for the third of a triple click.
+KitObject* S_TopWindowNamed(const std::string& name);
+
 bool C_Hit(const kitcore::ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
-    if (!CLASS_IsSubclass(k->cls, WIN_Class()) || k->parent) return c.Fail(c.words[1] + " is not a top-level window");
+    // A child window of the same name does not count: the click is on the top-level window.
+    if (k->parent || !CLASS_IsSubclass(k->cls, WIN_Class())) k = S_TopWindowNamed(c.words[1]);
+    if (!k) return c.Fail(c.words[1] + " is not a top-level window");
     for (size_t i = 2; i < c.words.size() && i < 7; ++i)
         if (!c.IsNumber(i)) return c.Fail("hit needs numbers: " + c.line);
     if (!c.Need(4)) return c.Fail("hit needs x and y: " + c.line);

@@ -938,6 +938,16 @@ int HeadingColumnAt(KitObject* tview, const Box& box, int x) {
     return 0;
 }
 
+int DividerColumnAt(KitObject* tview, const Box& box, int x) {
+    TreeGeom g = S_TreeGeom(tview, box);
+    int inner = x - box.x - 1;
+    // The last divider within reach wins: a column sized to nothing can still be widened.
+    int found = 0;
+    for (size_t c = 0; g.detail && c < g.colX.size(); ++c)
+        if (std::abs(inner - (g.colX[c] + g.colW[c])) <= 3) found = static_cast<int>(c) + 1;
+    return found;
+}
+
 bool NodeLabelBox(KitObject* tview, const Box& box, TVIEW_Node* node, Box* label) {
     TreeGeom g = S_TreeGeom(tview, box);
     int index = -1;
@@ -947,6 +957,7 @@ bool NodeLabelBox(KitObject* tview, const Box& box, TVIEW_Node* node, Box* label
     int x = g.detail ? box.x + 1 : box.x + 4 + g.rows[static_cast<size_t>(index)].second * kTreeIndent + 14;
     if (S_HasIcon(node)) x += g.detail ? 18 : 16;
     int right = box.x + box.w - 2 - (static_cast<int>(g.rows.size()) > g.shown ? 17 : 0);   // left of a scroll bar
+    if (g.detail) right = std::min(right, box.x + 1 + g.colW.front());   // a detail row's label: its first column
     *label = Box{x, g.top + (index - (g.first - 1)) * kRowHeight, std::max(20, right - x), kRowHeight};
     return true;
 }

@@ -98,8 +98,10 @@ int ListRowsShown(KitObject* lbox, const Box& box);
 // The tree node under a point, or null, and the part hit (of the node, or of a detail view's
 // client area).
 TVIEW_Node* NodeAt(KitObject* tview, const Box& box, int x, int y, int* part);
-// The detail column (from 1) whose heading spans x, 0 when none does.
+// The detail column (from 1) whose heading spans x, 0 when none does; the column whose heading's
+// right edge (the divider a person drags to size it) lies within 3 units of x, 0 when none does.
 int HeadingColumnAt(KitObject* tview, const Box& box, int x);
+int DividerColumnAt(KitObject* tview, const Box& box, int x);
 // The box of a shown node's label (to the tree's right edge), false when its row is not drawn;
 // the rows of nodes a tree's box shows.
 bool NodeLabelBox(KitObject* tview, const Box& box, TVIEW_Node* node, Box* label);
@@ -138,7 +140,7 @@ struct Hit {
     KitObject* object = nullptr;   // the widget: the toolbar, list, tree, notebook, child window
     Box box;                       // where it is drawn
     int index = -1;
-    int row = 0, col = 0;          // a cell; a tree's heading: col, the column pressed
+    int row = 0, col = 0;          // a cell; a tree's heading or divider: col, the column pressed
     TVIEW_Node* node = nullptr;
     int part = 0;
 };

@@ -1,6 +1,8 @@
-// The interaction script's "column" command: the user drags a column's edge in a list box or a
-// tree view to a new width. The list gets the width, then 218 with the column; a tree view's
-// heading then also gets the press that ends the drag (150 with the column, as a heading press).
+// The interaction script's "column" command: a column's edge in a list box or a tree view set to
+// a new width, as a person's drag of a heading divider ends. The list gets the width, then 218
+// with the column; a tree view's heading then also gets the press that ends the drag (150 with the
+// column, as a heading press). No person's input names a width: the kit's own tests only (a
+// person's road is `sweep` over the divider).
 #include <string>
 
 #include "platform/kit/scriptcmd.h"
@@ -25,6 +27,6 @@ bool C_Column(const kitcore::ScriptCall& c) {
     return true;
 }
 
-const kitcore::ScriptCommandRegistrar kColumn("column", &C_Column, "column W.L col width");
+const kitcore::ScriptCommandRegistrar kColumn("column", &C_Column, "column W.L col width", kitcore::VerbUse::KitTests);
 
 }  // namespace

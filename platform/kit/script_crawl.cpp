@@ -4,6 +4,9 @@
 // input is left through its Cancel button, an alert is answered Cancel (else No, else its
 // default), and a window closed by the crawl answers No to keeping changes. Every step is
 // journaled ("crawl ..."), errors as the kit journals them, so a test reads what was walked.
+// `crawl W menus` chooses nothing: it journals every item of the menu bar shown with W as it
+// stands (W's own, else that of the window it lies in), "crawl menu <id> <path>", then
+// "crawl menus <W>: <n> items".
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -94,6 +97,17 @@ bool C_Crawl(const ScriptCall& c) {
     if (!k) return false;
     void* window = k->self;
     void* bar = WIN_GetMenuBar(window);
+    if (c.words.size() == 3 && STR_CompareNoCase(c.words[2].c_str(), "menus") == 0) {
+        // A child window without a menu bar of its own is shown with its top-level window's.
+        for (KitObject* up = k->parent; !bar && up; up = up->parent)
+            if (IsA(up->self, WIN_Class())) bar = WIN_GetMenuBar(up->self);
+        if (!bar) return c.Fail(c.words[1] + " has no menu bar");
+        std::vector<CrawlItem> listed;
+        S_Collect(bar, "", listed, 0);
+        for (const CrawlItem& item : listed) kit::JournalLine("crawl menu " + std::to_string(item.id) + " " + Quote(item.path));
+        kit::JournalLine("crawl menus " + c.words[1] + ": " + std::to_string(listed.size()) + " items");
+        return true;
+    }
     if (!bar) return c.Fail(c.words[1] + " has no menu bar");
     std::set<int> skip;
     for (size_t i = 2; i < c.words.size(); ++i) {
@@ -137,7 +151,7 @@ bool C_Crawl(const ScriptCall& c) {
     return true;
 }
 
-const ScriptCommandRegistrar kCrawl("crawl", &C_Crawl, "crawl W [skip id...]");
+const ScriptCommandRegistrar kCrawl("crawl", &C_Crawl, "crawl W [skip id...] | crawl W menus");
 
 bool S_IsCancelButton(KitObject* o) {
     if (!o || !IsLive(o->self) || !(CLASS_IsSubclass(o->cls, BUT_ClassB()) || CLASS_IsSubclass(o->cls, BUT_ClassD()))) return false;

@@ -27,11 +27,17 @@ TviewState& S_TviewState(const void* tview, const char* call) {
 
 TVIEW_Node* S_Root(const void* tview) { return S_TviewState(tview, "TVIEW").root.get(); }
 
+// The node's place among its siblings: where it was last found, unless siblings came or went
+// before it since; so walking a large level from node to node stays linear.
 int S_IndexIn(const TVIEW_Node* node) {
     if (!node || !node->parent) return -1;
     const auto& siblings = node->parent->children;
+    if (node->place < siblings.size() && siblings[node->place].get() == node) return static_cast<int>(node->place);
     for (size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == node) return static_cast<int>(i);
+        if (siblings[i].get() == node) {
+            node->place = i;
+            return static_cast<int>(i);
+        }
     return -1;
 }
 
@@ -130,6 +136,7 @@ TVIEW_Node* TVIEW_InsertNode(void* tview, TVIEW_Node* parent, TVIEW_Node* after,
     node->parent = parent;
     TVIEW_Node* raw = node.get();
     int at = after && after->parent == parent ? S_IndexIn(after) + 1 : (after ? static_cast<int>(parent->children.size()) : 0);
+    raw->place = static_cast<size_t>(at);
     parent->children.insert(parent->children.begin() + at, std::move(node));
     if (parent == root && kitcore::DetailListIfMade(tview)) TVIEW_GetDetailList(tview);   // its rows follow
     return raw;
@@ -163,7 +170,7 @@ TVIEW_Node* TVIEW_GetRelative(const void* tview, const TVIEW_Node* node, int rel
     if (!node) node = S_Root(tview);
     if (!node) return nullptr;
     const TVIEW_Node* parent = node->parent;
-    int index = S_IndexIn(node);
+    int index = relation == TVIEW_NEXT || relation == TVIEW_PREVIOUS ? S_IndexIn(node) : -1;
     switch (relation) {
         case TVIEW_PARENT: return const_cast<TVIEW_Node*>(parent);   // the root for a node at the top
         case TVIEW_NEXT:

@@ -24,6 +24,7 @@ struct TviewInputState : FamilyState {
     bool pointed = false;                // the pointer's position was given (a person's press or move)
     bool delivered = false;              // the press's deliverer sends the click itself
     TVIEW_Node* anchor = nullptr;        // where a Shift click's range starts (the last plain or Ctrl click)
+    int column = 0;                      // the detail column under the pointer (from 1; 0 beside them)
 };
 
 // A second click within this time makes a double click, not a rename.
@@ -222,6 +223,7 @@ void TviewHitAtMouse(void* tview) {
         VOBJ_Point p{0, 0};
         VOBJ_GetMousePos(tview, &p);
         node = kitdraw::NodeAt(K(tview), box, box.x + p.x, box.y + p.y, &part);
+        S_InputState(tview).column = kitdraw::HeadingColumnAt(K(tview), box, box.x + p.x);
     }
     SetTviewHitAt(tview, node, part);
     S_InputState(tview).wasSelected = node && TVIEW_IsSelected(node) ? node : nullptr;
@@ -250,7 +252,8 @@ void TviewPress(void* tview) {
 bool TviewRenameClick(void* tview, TVIEW_Node* node) {
     TviewInputState& input = S_InputState(tview);
     return input.pointed && node && input.wasSelected == node && EVT_GetButton() == 1 && !EVT_IsDoubleClick() &&
-           TVIEW_GetHitPart(tview) == TVIEW_HIT_LABEL && TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL;
+           TVIEW_GetHitPart(tview) == TVIEW_HIT_LABEL &&
+           (TVIEW_GetViewMode(tview) != TVIEW_MODE_DETAIL || input.column == 1);   // a detail row's label is its first column
 }
 
 namespace {

@@ -129,6 +129,29 @@ static mode_t S_ModeFor(const std::string& path) {
     }();
 }
 
+// Gives the new copy of a file the old one's owner and group (when they differ from what the new
+// copy got) and then the old one's mode, which a change of owner may have cut. False (errno
+// EPERM) when this user may not give that owner or group: a rename would take the file from
+// its owner.
+static bool S_KeepOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
+    struct stat now;
+    if (old && ::fstat(fd, &now) == 0 && (now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
+        ::fchown(fd, old->st_uid, old->st_gid) != 0)
+        return false;
+    return ::fchmod(fd, mode) == 0;
+}
+
+std::string WriteRefusalText(int error) {
+    switch (error) {
+        case EPERM:
+            return "The file belongs to another user, and a new copy could not be given that owner.";
+        case EMLINK:
+            return "The file has more than one name (a hard link); a rewrite would leave the other names behind.";
+        default:
+            return "";
+    }
+}
+
 FILE* OpenTemporaryFor(std::string_view name, std::string* temporary) {
     if (name.empty()) {
         errno = EINVAL;
@@ -138,7 +161,11 @@ FILE* OpenTemporaryFor(std::string_view name, std::string* temporary) {
     std::vector<char> tmpName;
     int fd = S_OpenTemporary(path, &tmpName);
     if (fd < 0) return nullptr;
-    ::fchmod(fd, S_ModeFor(path));
+    // Owner and group as the whole-file writer keeps them, where this user may give them (the
+    // caller's rename decides; a temporary read back and removed replaces nothing).
+    struct stat old;
+    bool existed = ::stat(path.c_str(), &old) == 0;
+    if (!existed || !S_KeepOwnerAndMode(fd, &old, old.st_mode & 07777)) ::fchmod(fd, S_ModeFor(path));
     FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         int error = errno;
@@ -181,14 +208,28 @@ bool WriteWholeFile(std::string_view name, std::string_view bytes) {
         errno = EACCES;
         return false;
     }
+    // A file with other names would keep its old text under them once a new copy took this one:
+    // refused, as is a file whose owner the new copy could not keep.
+    struct stat old;
+    bool existed = ::stat(path.c_str(), &old) == 0;
+    if (existed && S_ISREG(old.st_mode) && old.st_nlink > 1) {
+        errno = EMLINK;
+        return false;
+    }
     std::vector<char> tmpName;
     int fd = S_OpenTemporary(path, &tmpName);
     if (fd < 0) return false;
     mode_t mode = S_ModeFor(path);
-    bool ok = S_WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmpName.data(), path.c_str()) == 0;
+    bool ok = S_WriteAll(fd, bytes) && S_KeepOwnerAndMode(fd, existed ? &old : nullptr, mode) && ::fsync(fd) == 0;
+    int error = errno;
+    if (ok) {
+        ok = ::close(fd) == 0 && ::rename(tmpName.data(), path.c_str()) == 0;
+        error = errno;
+    } else {
+        ::close(fd);
+    }
     if (!ok) ::unlink(tmpName.data());
+    errno = error;
     return ok;
 }
 

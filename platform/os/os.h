@@ -73,8 +73,13 @@ bool ReadWholeFile(std::string_view name, std::string& out);
 bool ReadLines(std::string_view name, std::vector<std::string>& lines);
 
 // Writes a file whole or not at all: the bytes go to a temporary file in the same directory,
-// which is flushed and renamed over the target. On failure the old file stays as it was.
+// which is flushed and renamed over the target. On failure the old file stays as it was. The new
+// copy keeps the old file's mode, owner and group; a file whose owner or group this user may not
+// give (errno EPERM) or that has other names, hard links (EMLINK), is not replaced.
 bool WriteWholeFile(std::string_view name, std::string_view bytes);
+// Why the whole-file writer refused a file, for a message (its errno; "" for a failure that is not
+// a refusal of its own).
+std::string WriteRefusalText(int error);
 
 // Creates a file whole or not at all: the bytes go to a temporary file in the same directory
 // (with the mode), which is flushed and linked under the name. Fails (errno EEXIST) when the name

@@ -44,6 +44,36 @@ TEST_F(PrefeditCommands, SaveUserProfileAsThenEditAndSave) {
     EXPECT_TRUE(Journaled("INI|Printer|S TextEdit \"lpZ\"")) << Read("journal.txt");
 }
 
+// The site's own profile name is refused in Save User Profile As, in any letter case, with the
+// reason: saving under it would rewrite the base file with one user's differences.
+TEST_F(PrefeditCommands, SaveUserProfileAsRefusesTheSitesOwnName) {
+    std::string base = Read("hl.ini");
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 32\nfile HL.PRO\nanswer ok\nfile hl.pro\nanswer ok\n"
+                  "file cancel\nclose WinOne\nanswer no\n"),
+              0);
+    std::string journal = Read("journal.txt");
+    size_t first = journal.find("is the site's own profile");
+    ASSERT_NE(first, std::string::npos) << journal;
+    EXPECT_NE(journal.find("is the site's own profile", first + 1), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("This action will overwrite the profile"), std::string::npos) << journal;
+    EXPECT_EQ(Read("hl.ini"), base);
+    EXPECT_FALSE(os::FileExists(Path("HL.PRO")));
+}
+
+// Save Settings As onto the user's own file (chosen in other letter case: it is the same writable
+// file, not a read-only one), then an edit and Save Settings: the next sign-on reads the edit that
+// the status line called saved.
+TEST_F(PrefeditCommands, SaveSettingsAfterSaveAsOntoTheUserFileKeepsTheEdit) {
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 14\nfile audit.ini\nanswer ok\ntype " + kPrinter +
+                  " \"lpQ\"\nchoose WinOne 13\ndump WinOne\nclose WinOne\nanswer no\n"),
+              0);
+    EXPECT_TRUE(Journaled("Replace existing file?")) << Read("journal.txt");
+    EXPECT_TRUE(Journaled("Settings saved.")) << Read("journal.txt");
+    EXPECT_FALSE(Journaled("read-only")) << Read("journal.txt");
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "dump WinOne\nclose WinOne\n"), 0);
+    EXPECT_TRUE(Journaled("INI|Printer|S TextEdit \"lpQ\"")) << Read("journal.txt") << Read("AUDIT.INI");
+}
+
 // Cancel at the profile question of Default Settings keeps the open profile with its unsaved
 // password change, which a later Save Profile stores.
 TEST_F(PrefeditCommands, DefaultSettingsCancelledKeepsTheProfile) {

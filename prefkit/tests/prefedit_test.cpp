@@ -2,6 +2,8 @@
 // and closes with saving; the next run signs on with the password and shows the edit; the user
 // file keeps only what differs from the base file; three wrong passwords end the sign-on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -150,6 +152,68 @@ TEST_F(Prefedit, LinkedSettingsFilesAreSavedThroughTheLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(Path("hl.ini"))) << Read("journal.txt");
     EXPECT_NE(Read("site/hl.ini").find("Printer = lpLN"), std::string::npos) << Read("site/hl.ini") << Read("journal.txt");
     for (const std::string& name : os::ListDirectory(dir_)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+// The /I window's Save Settings writes the file, and closing right after it asks nothing more: the
+// status line's "Settings saved." is no setting of the file.
+TEST_F(Prefedit, ClosingTheSecurityWindowRightAfterASaveAsksNothing) {
+    ASSERT_TRUE(os::WriteWholeFile(Path("sec.ini"), "[DESKTOP]\nType = DESKTOP\nPrinter = lp0\n"));
+    const std::string signOn = std::string(kCreate).substr(0, std::string(kCreate).find("type \"WinOne.WinOneNoteBook"));
+    ASSERT_EQ(Run(signOn + "type " + kPrinter + " \"lpI\"\nchoose WinOne 13\nclose WinOne\nanswer no\n", "/I sec.ini"), 0);
+    const std::string journal = Read("journal.txt");
+    EXPECT_EQ(journal.find("Do you want save the current .ini File"), std::string::npos) << journal;
+    EXPECT_EQ(Read("sec.ini"), "[DESKTOP]\nType = DESKTOP\nPrinter = lpI\n");
+}
+
+// A save keeps the settings file's owner and group. A file whose owner the saver may not give a
+// new copy (another user's, saved by a user who is not root), and a file with a second name (a
+// hard link, which a new copy would leave behind), are not replaced, and the alert says why.
+TEST_F(Prefedit, SavesKeepTheFilesOwnerOrRefuseWithTheReason) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file another owner needs root";
+    const std::string text = "[DESKTOP]\nType = DESKTOP\nPrinter = lp0\n";
+    const std::string script = "press WinOne.ACTBUT_DEF\ntype " + std::string(kPrinter) +
+                               " \"lpOW\"\nchoose WinOne 13\nclose WinOne\nanswer no\nanswer no\n";
+    ASSERT_TRUE(os::WriteWholeFile(Path("script.txt"), script));
+    auto save = [&](const std::string& as) {
+        return Shell(as + "HL_DEFAULT_PROFILE_PASSWORD=abcd " + Prefedit_("script.txt", "journal.txt"));
+    };
+    auto owner = [&](const std::string& name) {
+        struct stat st {};
+        ::stat(Path(name).c_str(), &st);
+        return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " + std::to_string(st.st_nlink);
+    };
+    // Root saves a file of user 65534: it stays theirs, with its mode.
+    ASSERT_EQ(::chown(Path("hl.ini").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(Path("hl.ini").c_str(), 0664), 0);
+    ASSERT_EQ(save(""), 0);
+    EXPECT_NE(Read("hl.ini").find("Printer = lpOW"), std::string::npos) << Read("journal.txt");
+    EXPECT_EQ(owner("hl.ini"), "65534:65534 1");
+    EXPECT_EQ(std::filesystem::status(Path("hl.ini")).permissions(), std::filesystem::perms(0664));
+
+    // A file with a second name is refused, both names keep the old text.
+    ASSERT_TRUE(os::WriteWholeFile(Path("hl.ini"), text));
+    ASSERT_EQ(::chown(Path("hl.ini").c_str(), 0, 0), 0);
+    ASSERT_EQ(::link(Path("hl.ini").c_str(), Path("site.ini").c_str()), 0);
+    ASSERT_EQ(save(""), 0);
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("more than one name (a hard link)"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("Settings saved."), std::string::npos) << journal;
+    EXPECT_EQ(Read("site.ini"), text);
+    EXPECT_EQ(owner("hl.ini"), "0:0 2");
+    std::filesystem::remove(Path("site.ini"));
+
+    // User 65534 saves root's file in a folder open to all: refused, the file stays root's.
+    std::string run = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    for (const std::string& folder : {run, dir_}) std::filesystem::permissions(folder, std::filesystem::perms(0777));
+    ASSERT_EQ(::chmod(Path("hl.ini").c_str(), 0666), 0);
+    if (Shell("setpriv --reuid=65534 --regid=65534 --clear-groups test -w hl.ini") != 0)
+        GTEST_SKIP() << "user 65534 cannot reach the folder";
+    std::filesystem::remove(Path("journal.txt"));
+    ASSERT_EQ(save("setpriv --reuid=65534 --regid=65534 --clear-groups env "), 0);
+    journal = Read("journal.txt");
+    EXPECT_NE(journal.find("belongs to another user"), std::string::npos) << journal;
+    EXPECT_EQ(Read("hl.ini"), text);
+    EXPECT_EQ(owner("hl.ini"), "0:0 1");
 }
 
 }  // namespace

@@ -306,6 +306,31 @@ TEST_F(ParseWrite, ProcessesRewritingOneFileEachKeepTheirWrites) {
     for (int i = 0; i < 30; ++i) EXPECT_NE(text.find("[N" + std::to_string(i) + "]\n"), std::string::npos) << i;
 }
 
+// Two processes rewriting one settings file as fast as they can: a writer that finds the file
+// busy waits its turn, so none of their writes fails, and each one's last values are there.
+TEST_F(ParseWrite, ProcessesRewritingOneFileBusilyWaitTheirTurn) {
+    std::string text = "[S]\n";
+    for (int i = 0; i < 50; ++i) text += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    Write("search/BUSY.INI", text);
+    constexpr int kWrites = 300;
+    auto writer = [](const char* variable) {
+        return [variable] {
+            int failed = 0;
+            for (int i = 0; i < kWrites; ++i)
+                if (ParseSetVarValue("BUSY.INI", "S", variable, std::to_string(i).c_str(), nullptr) != 0) ++failed;
+            return failed > 0 ? 1 : 0;
+        };
+    };
+    pid_t a = S_Child(writer("k1")), b = S_Child(writer("k2"));
+    EXPECT_EQ(S_Status(a), 0);
+    EXPECT_EQ(S_Status(b), 0);
+    for (const char* variable : {"k1", "k2"}) {
+        char value[256] = {};
+        EXPECT_EQ(ParseGetVarValue("BUSY.INI", "S", variable, value, nullptr), 0);
+        EXPECT_STREQ(value, std::to_string(kWrites - 1).c_str()) << variable;
+    }
+}
+
 // Two processes writing values into the same new sections at once: each finds the section
 // missing, one adds it, and the other uses it; both answer 0 and every value is in the file.
 TEST_F(ParseWrite, ProcessesWritingIntoOneNewSectionBothKeepTheirValue) {

@@ -217,6 +217,9 @@ int CWIN_TBarCaptureNfy(void* window, int event) {
         case KEV_AUTO_TAB:
         case KEV_CHAR:
         case KEV_MENU_CHOICE: return 1;
+        case KEV_CONTROL_MENU:
+            if (MENU_GetChoice(WIN_GetControlMenu(window)) == WIN_CONTROL_CLOSE) return HLTBR_CaptureClose(window, event);
+            return WIN_DefNfy(window, event);
         case KEV_ACTIVATE:
             WIN_DefNfy(window, event);
             if (void* mainWin = CWIN_GetMainWin(window)) RES_NotifyData(mainWin, 10046, window);

@@ -117,6 +117,11 @@ void HLTBR_SetFilePath(void* toolbar, const char* path);
 void HLTBR_Setup(void* window);
 void HLTBR_StartCapture(void* mainWin);
 void HLTBR_EndCapture(void* mainWin);
+// A person's close of a window (its control menu's Close) while capturing goes as every close
+// goes: a child window's own procedure asks and closes it; the main window asks the exit question,
+// then the customisation window closes as its own close does (the toolbar's question, whose Cancel
+// keeps both open), then the main window closes as it always does (its settings saved).
+int HLTBR_CaptureClose(void* window, int event);
 // During capture a press on one of the current toolbar's command buttons takes it off the toolbar
 // (a separator stays); true when capture mode handled the press.
 bool HLTBR_CaptureTakesButton(void* toolbar, int index);

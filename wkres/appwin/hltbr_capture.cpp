@@ -77,8 +77,65 @@ void S_CaptureChoice(void* mainWin, const MENU_Choice* choice) {
     HLTBR_RefreshEnabling(toolbar);
 }
 
+// The procedure a window had before capture began; null for a window capture did not change.
+NfyProc S_CapturedProcOf(void* mainWin, void* window) {
+    for (bool clipped : {false, true})
+        if (SavedProcs* saved = S_Saved(mainWin, clipped, false))
+            for (auto& [w, proc] : *saved)
+                if (w == window) return proc;
+    return nullptr;
+}
+
+void S_CollectOpen(void* window, std::vector<void*>& open) {
+    open.push_back(window);
+    for (int i = 1; i <= WIN_GetChildCount(window); ++i) S_CollectOpen(WIN_GetChild(window, i), open);
+}
+
+// A child window closed by the person: it and the windows inside it hear the close with their own
+// procedures; what stays open (the close was answered Cancel) is captured again, and what closed
+// leaves the saved lists, so no later window made at its address takes its procedure.
+int S_CaptureChildClose(void* mainWin, void* window, int event) {
+    std::vector<void*> family;
+    S_CollectOpen(window, family);
+    std::vector<std::pair<void*, NfyProc>> own;
+    for (void* w : family)
+        if (NfyProc proc = S_CapturedProcOf(mainWin, w)) own.emplace_back(w, proc);
+    for (auto& [w, proc] : own) RES_SetNfy(w, proc);
+    NfyProc first = RES_GetNfy(window);
+    // A window closed here stays in memory until this notification returns: the lists are mended
+    // below by address.
+    int rc = first && first != CWIN_TBarCaptureNfy ? first(window, event) : WIN_DefNfy(window, event);
+    TBarInfo* info = CWIN_GetTBarInfo(mainWin);
+    bool capturing = info && info->captureFlag;
+    for (bool clipped : {false, true}) {
+        SavedProcs* saved = S_Saved(mainWin, clipped, false);
+        if (!saved) continue;
+        for (auto it = saved->begin(); it != saved->end();) {
+            bool ours = std::find(family.begin(), family.end(), it->first) != family.end();
+            if (ours && RES_IsLive(it->first) && capturing) RES_SetNfy(it->first, CWIN_TBarCaptureNfy);
+            if (ours && !RES_IsLive(it->first)) it = saved->erase(it);
+            else ++it;
+        }
+    }
+    return rc;
+}
+
+// The person closes the main window while capturing.
+int S_CaptureMainClose(void* mainWin, int event) {
+    if (!S_ConfirmExit(mainWin)) return 1;
+    TBarInfo* info = CWIN_GetTBarInfo(mainWin);
+    if (void* custom = info ? info->selectionWin : nullptr)
+        if (!TBARNB_Close(custom)) return 1;
+    // Capture mode has ended with the customisation window: the main window's own procedure is
+    // back, and its close goes on past the question already answered.
+    return CWIN_DefNfy(mainWin, event);
+}
+
 int S_MainCaptureNfy(void* window, int event) {
     switch (event) {
+        case KEV_CONTROL_MENU:
+            if (MENU_GetChoice(WIN_GetControlMenu(window)) == WIN_CONTROL_CLOSE) return S_CaptureMainClose(window, event);
+            return WIN_DefNfy(window, event);
         case KEV_MOUSE_DOWN: {
             void* message = STBAR_GetMsg1TEd();
             return message && VOBJ_GetFocus() == message ? WIN_DefNfy(window, event) : 1;
@@ -121,11 +178,6 @@ int S_Swap(void* window, void* data) {
     return 1;
 }
 
-void S_CollectOpen(void* window, std::vector<void*>& open) {
-    open.push_back(window);
-    for (int i = 1; i <= WIN_GetChildCount(window); ++i) S_CollectOpen(WIN_GetChild(window, i), open);
-}
-
 // Puts the saved procedures of the windows still open back and forgets the list.
 void S_RestoreList(void* mainWin, bool clipped, const std::vector<void*>& open) {
     SavedProcs* saved = S_Saved(mainWin, clipped, false);
@@ -147,6 +199,12 @@ void HLTBR_StartCapture(void* mainWin) {
     args.saved->clear();
     args.clipped->clear();
     WIN_ForEach(S_Swap, &args);
+}
+
+int HLTBR_CaptureClose(void* window, int event) {
+    void* mainWin = CWIN_GetMainWin(window);
+    if (!mainWin || !CWIN_GetTBarInfo(mainWin)) return WIN_DefNfy(window, event);
+    return window == mainWin ? S_CaptureMainClose(mainWin, event) : S_CaptureChildClose(mainWin, window, event);
 }
 
 void HLTBR_EndCapture(void* mainWin) {

@@ -50,9 +50,11 @@ TVIEW_Node* ArchiveTreeSetRoot(void* view, const char* label, void* record);
 void* ArchiveNodeRecord(const TVIEW_Node* node);
 // Releases the items of every node (a tree view being destroyed: the kit sends no 227 then).
 void ArchiveTreeReleaseAll(void* view);
-// The item releasing a browse tree's notifier does on destroy and on a deleted node: true when
-// the event was one of those, its answer in *result.
-bool ArchiveTreeReleaseEvent(void* view, int event, int* result);
+// What every tree of these windows does alike: releasing the items on destroy and on a deleted
+// node, and refusing an in-place label edit (the trees find their nodes by label, so a renamed
+// node would no longer match its server or database). True when the event was one of those, its
+// answer in *result.
+bool ArchiveTreeOwnEvent(void* view, int event, int* result);
 
 // ---- Archive database trees ---------------------------------------------------------------------
 

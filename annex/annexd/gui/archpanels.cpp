@@ -32,23 +32,14 @@ int S_Option(void* box, int event, const char* first, const char* second, const 
 // The tree procedures: one shape; the Restore tree adds 0x40 at creation, ignores presses on its
 // root and redraws after a press.
 int S_Tree(void* view, int event, bool restore) {
+    int own = 0;
+    if (ArchiveTreeOwnEvent(view, event, &own)) return own;
     switch (event) {
     case KEV_CREATE: {
         int result = TVIEW_DefNfy(view, event);
         TVIEW_SetOptions(view, TVIEW_GetOptions(view) | 0x04u | (restore ? 0x40u : 0u));
         TVIEW_SetSelMode(view, 2);
         return result;
-    }
-    case KEV_DESTROY:
-        ArchiveTreeReleaseAll(view);
-        return TVIEW_DefNfy(view, event);
-    case KEV_NODE_DELETED: {
-        auto* node = static_cast<TVIEW_Node*>(static_cast<RES_Part*>(view)->nfyData);
-        if (node) {
-            ArchiveTreeReleaseItem(TVIEW_GetNodeItem(node));
-            TVIEW_SetNodeItem(node, nullptr);
-        }
-        return 1;
     }
     case KEV_MOUSE_DOWN: {
         TVIEW_Node* node = TVIEW_GetHit(view);

@@ -278,7 +278,12 @@ void ArchiveTreeReleaseAll(void* view) {
     if (view) S_ReleaseUnder(view, TVIEW_GetRoot(view));
 }
 
-bool ArchiveTreeReleaseEvent(void* view, int event, int* result) {
+bool ArchiveTreeOwnEvent(void* view, int event, int* result) {
+    if (event == KEV_EDIT_BEGIN) {
+        VOBJ_ConsumeKey(view);
+        *result = 1;
+        return true;
+    }
     if (event == KEV_DESTROY) {
         ArchiveTreeReleaseAll(view);
         *result = TVIEW_DefNfy(view, event);

@@ -105,7 +105,7 @@ void S_FolderOpening(void* view, TVIEW_Node* node) {
 
 int S_FolderTreeNfy(void* view, int event) {
     int released = 0;
-    if (ArchiveTreeReleaseEvent(view, event, &released)) return released;
+    if (ArchiveTreeOwnEvent(view, event, &released)) return released;
     if (event == KEV_TVIEW_EXPAND && TVIEW_GetRequestNode(view)) S_FolderOpening(view, TVIEW_GetRequestNode(view));
     TVIEW_Node* hit = TVIEW_GetHit(view);
     if (event == KEV_MOUSE_DOWN && hit == ArchiveTreeRoot(view)) return 1;

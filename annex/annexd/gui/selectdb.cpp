@@ -70,7 +70,7 @@ ArchiveDbPair* S_Open(void* view, TVIEW_Node* node, bool folderIcons) {
 
 int S_TreeCommon(void* view, int event, bool addMode) {
     int released = 0;
-    if (ArchiveTreeReleaseEvent(view, event, &released)) return released;
+    if (ArchiveTreeOwnEvent(view, event, &released)) return released;
     if (event == KEV_TVIEW_EXPAND && TVIEW_GetRequestNode(view)) S_Opening(view, TVIEW_GetRequestNode(view), addMode);
     TVIEW_Node* hit = TVIEW_GetHit(view);
     if (event == KEV_MOUSE_DOWN) {

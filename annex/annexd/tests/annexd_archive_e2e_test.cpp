@@ -330,12 +330,16 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
         "rclick Win1.PurgePanel.PurgeTView \"Purge From\"\npopup 109\n"
         // Add mode: open Local and its folder, pick a database twice, then Done.
         "rclick Win1.ArchivePanel.ArchTView \"Archive To\"\npopup 111\n"
+        "label SelectDBWin.DBTView \"Local\" \"XYZ\"\n"
         "dclick SelectDBWin.DBTView \"Local\"\n"
         "dclick SelectDBWin.DBTView \"apps\"\n"
         "click SelectDBWin.DBTView \"claims2.nsf\"\ndump SelectDBWin\n"
         "dclick SelectDBWin.DBTView \"claims2.nsf\"\n"
         "dclick SelectDBWin.DBTView \"claims2.nsf\"\n"
         "press SelectDBWin.SelectDone\n"
+        // Labels stay as the trees made them: their nodes are found by label.
+        "label Win1.ArchivePanel.ArchTView \"Local\" \"XYZ\"\n"
+        "label Win1.PurgePanel.PurgeTView \"Purge From\" \"ZZZ\"\n"
         "draw Win1.ArchivePanel.ArchTView\n"
         // Removal: No keeps it, Yes removes the database with its server.
         "rclick Win1.ArchivePanel.ArchTView \"apps\\\\claims2.nsf\"\npopup 110\nanswer no\n"
@@ -371,6 +375,10 @@ TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
     EXPECT_EQ(After(journal, "rclick Win1.RestorePanel.RestoreTView \"Restore\""), "");
     EXPECT_EQ(After(journal, "popup 110"), "popup ArchivePopupMenu -> 0\n");
     EXPECT_EQ(After(journal, "popup 109"), "popup ArchivePopupMenu -> 0\n");
+    // No tree lets its labels be edited.
+    int refused = 0;
+    for (size_t at = 0; (at = journal.find("cannot be edited", at)) != std::string::npos; ++at) ++refused;
+    EXPECT_EQ(refused, 3) << journal;
     // Select window: Add enabled on a database; the database added once under its server.
     EXPECT_NE(After(journal, "dump SelectDBWin").find("SelectDBWin.SelectAdd Button \"Add\"\n"), std::string::npos) << journal;
     EXPECT_EQ(After(journal, "draw Win1.ArchivePanel.ArchTView", 1),

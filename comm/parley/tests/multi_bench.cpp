@@ -11,7 +11,7 @@
 // and the most memory the server process held beyond what it had when it started
 // ("server_peak_MB", against kZMXMultiHeldLimit and the message in the server's hands). Also a
 // 40 MB message's round trip beside a partner stalled in a 64 MB message, against alone
-// (BM_LongMessageBesideAStalledOne). With three processors or more, the
+// (BM_LongMessageBesideASlowOne; also beside one that trickles). With three processors or more, the
 // server and the good partner share two of them and the crowd gets the rest (run it as
 // `taskset -c 4-7 comm_multi_bench`).
 #include <benchmark/benchmark.h>
@@ -149,9 +149,10 @@ void BM_MultiRoundTrip(benchmark::State& state) {
 }
 
 // A 40 MB message's round trip, alone and then beside a partner that announced a 64 MB message,
-// sent 1 MB of it and stalled (the two whole would not fit in kZMXMultiHeldLimit together), in
-// one run: "alone_s", "beside_stalled_s" and "ratio". A round trip not done within kStallCap
-// counts as kStallCap (a stalled partner's whole message time is about 261 s).
+// sent 1 MB of it and stalled (argument 0) or then trickles one byte every 500 ms (argument 500):
+// the two whole would not fit in kZMXMultiHeldLimit together. In one run: "alone_s",
+// "beside_slow_s" and "ratio". A round trip not done within kStallCap counts as kStallCap (a slow
+// partner's whole message time is about 261 s).
 constexpr int kStallCap = 60;
 
 double LongRoundTripSeconds(int port, const std::string& message) {
@@ -168,7 +169,7 @@ double LongRoundTripSeconds(int port, const std::string& message) {
     return whole ? std::min(seconds, double(kStallCap)) : kStallCap;
 }
 
-void BM_LongMessageBesideAStalledOne(benchmark::State& state) {
+void BM_LongMessageBesideASlowOne(benchmark::State& state) {
     const int alpha = commtest::FreePort();
     commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES"));
     ::malloc_trim(0);
@@ -178,21 +179,31 @@ void BM_LongMessageBesideAStalledOne(benchmark::State& state) {
     double alone = 0, beside = 0;
     for (auto _ : state) {
         alone = LongRoundTripSeconds(alpha, message);
-        const int stalled = badpartners::Handshaken(alpha);
-        commtest::SendAll(stalled, badpartners::Header(kZMXMaxSessionMessage) + std::string(1u << 20, 's'));
+        const int slow = badpartners::Handshaken(alpha);
+        commtest::SendAll(slow, badpartners::Header(kZMXMaxSessionMessage) + std::string(1u << 20, 's'));
+        std::atomic<bool> done{false};
+        std::thread trickle([&, every = state.range(0)] {
+            for (auto next = badpartners::Clock::now(); !done; std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+                if (every && badpartners::Clock::now() >= next) {
+                    next += std::chrono::milliseconds(every);
+                    if (::send(slow, "s", 1, MSG_NOSIGNAL) != 1) break;
+                }
+        });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         beside = LongRoundTripSeconds(alpha, message);
-        if (stalled >= 0) ::close(stalled);
+        done = true;
+        trickle.join();
+        if (slow >= 0) ::close(slow);
     }
     ::kill(server, SIGTERM);
     commtest::Reap(server);
     state.counters["alone_s"] = alone;
-    state.counters["beside_stalled_s"] = beside;
+    state.counters["beside_slow_s"] = beside;
     state.counters["ratio"] = beside / alone;
 }
 
 }  // namespace
 
 BENCHMARK(BM_MultiRoundTrip)->Arg(0)->Arg(16)->Arg(17)->Arg(64)->Arg(65)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_LongMessageBesideAStalledOne)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LongMessageBesideASlowOne)->Arg(0)->Arg(500)->UseRealTime()->Iterations(1);
 BENCHMARK_MAIN();

@@ -325,60 +325,67 @@ TEST(MultiSession, LongMessagesAreReadInTurnsAndWaitForRoom) {
     for (const auto& p : longs) EXPECT_TRUE(p->AnsweredWhole()) << "a long message was not answered whole";
 }
 
-// A partner that announces a long message, sends a little of it and stalls holds only what it has
-// sent once it stalls: another partner's long message, which would not fit beside the whole of the
-// stalled one, is read and answered while the stalled partner is still connected (not only once
-// the stalled one's time has run out and it is dropped).
-TEST(MultiSession, AStalledLongMessageLetsAnotherLongOnePass) {
-    constexpr uint32_t kStalled = 64u << 20, kPassing = 40u << 20;
-    static_assert(size_t{kStalled} + kPassing > kZMXMultiHeldLimit);
-    const int alpha = commtest::FreePort();
-    commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES"));
-    ZMXErrorStruct error{};
-    ZMXMultiSession multi(&error);
-    ASSERT_EQ(multi.openWithNames("ALPHA", 1, 1), 0u) << error.szPrimaryMsg;
-    std::atomic<bool> stalledSent{false}, passed{false}, stop{false};
-    std::atomic<int> stalledFd{-1};
-    std::thread stalled([&] {
-        const int fd = badpartners::Handshaken(alpha);
-        if (fd < 0) return;
-        commtest::SendAll(fd, badpartners::Header(kStalled) + std::string(1u << 20, 's'));
-        stalledFd = fd;
-        stalledSent = true;
-        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
-    bool answeredWhole = false;
-    std::thread passing([&] {
-        while (!stalledSent && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const int fd = badpartners::Handshaken(alpha);
-        if (fd >= 0) {
-            timeval limit{120, 0};   // far beyond this run; before, it waited out the stalled one's 261 s
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-            const std::string message = badpartners::Header(kPassing) + std::string(kPassing - 20, 'p');
-            commtest::SendAll(fd, message);
-            answeredWhole = commtest::RecvExactly(fd, kPassing) == message;
-            ::close(fd);
+// A partner that announces a long message, sends a little of it and then stalls, or trickles a
+// byte every half second, holds only what it has sent: another partner's long message, which
+// would not fit beside the whole of the slow one, is read and answered while the slow partner is
+// still connected (not only once the slow one's time has run out and it is dropped).
+TEST(MultiSession, AStalledOrTricklingLongMessageLetsAnotherLongOnePass) {
+    constexpr uint32_t kSlow = 64u << 20, kPassing = 40u << 20;
+    static_assert(size_t{kSlow} + kPassing > kZMXMultiHeldLimit);
+    for (int trickleMs : {0, 500}) {
+        SCOPED_TRACE(trickleMs ? "trickling" : "stalled");
+        const int alpha = commtest::FreePort();
+        commtest::WritePipesIni(commtest::TcpSection("ALPHA", alpha, "SESS_HANDSHAKE=YES"));
+        ZMXErrorStruct error{};
+        ZMXMultiSession multi(&error);
+        ASSERT_EQ(multi.openWithNames("ALPHA", 1, 1), 0u) << error.szPrimaryMsg;
+        std::atomic<bool> slowSent{false}, passed{false}, stop{false};
+        std::atomic<int> slowFd{-1};
+        std::thread slow([&] {
+            const int fd = badpartners::Handshaken(alpha);
+            if (fd < 0) return;
+            commtest::SendAll(fd, badpartners::Header(kSlow) + std::string(1u << 20, 's'));
+            slowFd = fd;
+            slowSent = true;
+            for (auto next = Clock::now(); !stop; std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+                if (trickleMs && Clock::now() >= next) {
+                    next += std::chrono::milliseconds(trickleMs);
+                    if (::send(fd, "s", 1, MSG_NOSIGNAL) != 1) break;
+                }
+        });
+        bool answeredWhole = false;
+        std::thread passing([&] {
+            while (!slowSent && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const int fd = badpartners::Handshaken(alpha);
+            if (fd >= 0) {
+                timeval limit{30, 0};   // far beyond this run; before, it waited out the slow one's 261 s
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+                ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+                const std::string message = badpartners::Header(kPassing) + std::string(kPassing - 20, 'p');
+                commtest::SendAll(fd, message);
+                answeredWhole = commtest::RecvExactly(fd, kPassing) == message;
+                ::close(fd);
+            }
+            passed = true;
+        });
+        for (auto bound = Clock::now() + std::chrono::minutes(3); !passed && Clock::now() < bound;) {
+            ZMXMessage message(&error);
+            ZMXChainSession* from = nullptr;
+            if (multi.receive(&message, &from) != 0) continue;
+            from->send(&message);
+            from->returnToList();
         }
-        passed = true;
-    });
-    for (auto bound = Clock::now() + std::chrono::minutes(3); !passed && Clock::now() < bound;) {
-        ZMXMessage message(&error);
-        ZMXChainSession* from = nullptr;
-        if (multi.receive(&message, &from) != 0) continue;
-        from->send(&message);
-        from->returnToList();
+        // The slow partner is still there: the server has not closed its connection.
+        pollfd still{slowFd, POLLIN, 0};
+        const bool slowOpen = slowFd >= 0 && ::poll(&still, 1, 0) == 0;
+        stop = true;
+        passing.join();
+        slow.join();
+        if (slowFd >= 0) ::close(slowFd);
+        EXPECT_TRUE(answeredWhole);
+        EXPECT_TRUE(slowOpen) << "the long message passed only once the slow partner was dropped";
     }
-    // The stalled partner is still there: the server has not closed its connection.
-    pollfd still{stalledFd, POLLIN, 0};
-    const bool stalledOpen = stalledFd >= 0 && ::poll(&still, 1, 0) == 0;
-    stop = true;
-    passing.join();
-    stalled.join();
-    if (stalledFd >= 0) ::close(stalledFd);
-    EXPECT_TRUE(answeredWhole);
-    EXPECT_TRUE(stalledOpen) << "the long message passed only once the stalled partner was dropped";
 }
 
 // Bytes that differ from page to page and from seed to seed, so a page lost, moved or zeroed shows.

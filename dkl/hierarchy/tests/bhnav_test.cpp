@@ -582,17 +582,24 @@ TEST_F(BusinessNavigator, DetailColumnsFollowAWidthChange) {
         STR_Dispose(cut);
         return out;
     };
+    // A width change as the end of a person's drag of the heading divider delivers it.
+    auto size = [&](int col, int width) {
+        void* data = reinterpret_cast<void*>(static_cast<intptr_t>(col));
+        TVIEW_SetColWidth(container, col, width);
+        RES_NotifyData(container, KEV_COLUMN_SIZED, data);
+        if (RES_IsLive(container)) RES_NotifyData(container, KEV_PRESS, data);
+    };
     std::string header = TVIEW_GetColHeader(container, 1);
-    ASSERT_TRUE(kit::RunCommand("column Win1.BFuncPanel 3 10"));
+    size(3, 10);
     EXPECT_EQ(TVIEW_GetColHeader(container, 1), header);
     EXPECT_STREQ(BHNAV_GetDetailColumn(row, 1), "Vendors");
-    ASSERT_TRUE(kit::RunCommand("column Win1.BFuncPanel 1 20"));
+    size(1, 20);
     std::string cut = fitted("Vendors", 20);
     EXPECT_NE(cut.find("..."), std::string::npos) << cut;
     EXPECT_EQ(BHNAV_GetDetailColumn(row, 1), cut);
     EXPECT_EQ(TVIEW_GetColHeader(container, 1), fitted(" Business Function ", 20));
     EXPECT_STREQ(BHNAV_GetDetailColumn(row, 2), "VEND");
-    ASSERT_TRUE(kit::RunCommand("column Win1.BFuncPanel 1 400"));
+    size(1, 400);
     EXPECT_EQ(BHNAV_GetDetailColumn(row, 1), fitted("Vendors", 400));
 }
 

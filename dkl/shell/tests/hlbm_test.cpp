@@ -285,13 +285,20 @@ TEST_F(Bookmarks, AColumnWidthChangeFitsItsCellsAndHeadingWithoutSorting) {
         }
         return cells;
     };
-    std::string navName = RES_GetName(nav_);
-    kit::RunCommand("column " + navName + ".TableTView 3 400");
+    // A width change as the end of a person's drag of the heading divider delivers it (the drag
+    // itself is the kit's and the desktop's process tests').
+    auto size = [&](int col, int width) {
+        void* data = reinterpret_cast<void*>(static_cast<intptr_t>(col));
+        TVIEW_SetColWidth(view, col, width);
+        RES_NotifyData(view, KEV_COLUMN_SIZED, data);
+        RES_NotifyData(view, KEV_PRESS, data);
+    };
+    size(3, 400);
     std::vector<std::string> wide = column(3);
     ASSERT_EQ(2u, wide.size());
     EXPECT_NE(std::string::npos, wide[0].find("Financial ledgers of beta")) << wide[0];
     EXPECT_EQ((std::vector<std::string>{"beta", "Alpha"}), Listed("TableTView")) << "the closing press does not sort";
-    kit::RunCommand("column " + navName + ".TableTView 3 40");
+    size(3, 40);
     std::vector<std::string> narrow = column(3);
     ASSERT_EQ(2u, narrow.size());
     for (size_t i = 0; i < narrow.size(); ++i) EXPECT_LT(narrow[i].size(), wide[i].size()) << narrow[i];
@@ -301,7 +308,7 @@ TEST_F(Bookmarks, AColumnWidthChangeFitsItsCellsAndHeadingWithoutSorting) {
     // An ordinary heading press sorts; the whole texts and heading come back at a wide width.
     RES_NotifyData(view, KEV_PRESS, reinterpret_cast<void*>(intptr_t{1}));
     EXPECT_EQ((std::vector<std::string>{"Alpha", "beta"}), Listed("TableTView"));
-    kit::RunCommand("column " + navName + ".TableTView 3 400");
+    size(3, 400);
     EXPECT_NE(std::string::npos, std::string(TVIEW_GetColHeader(view, 3)).find("Application"));
     EXPECT_EQ((std::vector<std::string>{wide[1], wide[0]}), column(3));
 }

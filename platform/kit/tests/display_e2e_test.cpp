@@ -159,7 +159,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
     // Vendor V100 read: its number typed into the key field, Read from the Actions menu.
     X("mousemove --window " + desktop + " 140 119 click 1 type --delay 20 V100");
     ASSERT_TRUE(AwaitJournal("> key Win1.VEND_NUM 1 \"0\"", 2)) << Read(journal_);
-    ASSERT_TRUE(Menu(desktop, 36, "r", "> choose Win1 1001")) << Read(journal_);
+    ASSERT_TRUE(Menu(desktop, 80, "r", "> choose Win1 1001")) << Read(journal_);
 
     // The screenshot: not blank; the vendor window's caption on top of the navigator's, and its
     // grid with V100's two lines drawn in rows 1 and 2 (rows 3 to 5 empty). A busy machine
@@ -205,7 +205,7 @@ TEST_F(KitDisplay, PersonSignsOnOpensVendFromGoToAndLeaves) {
 
     // The Window menu is prepared before it drops down: its first drop-down already lists the
     // open windows, the vendor window third.
-    ASSERT_TRUE(Menu(desktop, 98, "3", "> choose Win1 3000 3")) << Read(journal_);
+    ASSERT_TRUE(Menu(desktop, 142, "3", "> choose Win1 3000 3")) << Read(journal_);
 
     // The vendor window dragged by its caption, then closed by its close box.
     int width = 0;
@@ -258,7 +258,7 @@ TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
     ASSERT_TRUE(AwaitJournal("open Win1 \"Vendor Items\"")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 140 119 click 1 type --delay 20 V100");
     ASSERT_TRUE(AwaitJournal("> key Win1.VEND_NUM 1 \"0\"", 2)) << Read(journal_);
-    ASSERT_TRUE(Menu(desktop_, 36, "r", "> choose Win1 1001")) << Read(journal_);
+    ASSERT_TRUE(Menu(desktop_, 80, "r", "> choose Win1 1001")) << Read(journal_);
     X("mousemove --window " + desktop_ + " 150 192 click 1");
     ASSERT_TRUE(AwaitJournal("person click Win1.Lines_LBOX 2 2")) << Read(journal_);
     // Each key goes to the grid's cell editor as the script's "key" sends it, Enter too.
@@ -267,7 +267,7 @@ TEST_F(KitDisplay, PersonEditsAGridCellAndStoresIt) {
     ASSERT_TRUE(AwaitJournal("> key Win1.Lines_LBOX 10 \"\\n\"")) << Read(journal_);
     for (const char* line : {"> key Win1.Lines_LBOX 1 \"T\"", "> key Win1.Lines_LBOX 1 \",\"", "> key Win1.Lines_LBOX 1 \" \""})
         EXPECT_NE(Read(journal_).find(line), std::string::npos) << line;
-    ASSERT_TRUE(Menu(desktop_, 36, "s", "> choose Win1 1011")) << Read(journal_);
+    ASSERT_TRUE(Menu(desktop_, 80, "s", "> choose Win1 1011")) << Read(journal_);
     std::string stored;
     Until([&] {
         stored = Output("sqlite3 " + demo_ + "/host.db \"SELECT value FROM table_rows WHERE table_name = 'VITM' AND "

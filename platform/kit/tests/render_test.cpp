@@ -476,6 +476,29 @@ TEST_F(KitRender, ClicksFindTheCellsNodesAndObjectsDrawnThere) {
         EXPECT_STREQ(hit ? TVIEW_GetNodeText(hit) : nullptr, c.node) << c.x << "," << c.y;
         EXPECT_EQ(part, c.part) << c.x << "," << c.y;
     }
+    // A person drags the first heading's divider 30 units right: the column follows the pointer,
+    // and the release reports the width change (218), then the heading press that ends it (150),
+    // each with the column; a drag let go where it began changes nothing.
+    static std::vector<std::pair<int, intptr_t>> g_renderSized;
+    g_renderSized.clear();
+    NfyProc keptNfy = RES_GetNfy(view);
+    RES_SetNfy(view, [](void* o, int event) {
+        if (event == KEV_COLUMN_SIZED || event == KEV_PRESS)
+            g_renderSized.emplace_back(event, reinterpret_cast<intptr_t>(RES_GetNfyData(o)));
+        return TVIEW_DefNfy(o, event);
+    });
+    const std::string headingY = std::to_string(tree->box.y + 5);
+    ASSERT_TRUE(kit::RunCommand("sweep Lists " + std::to_string(left + 61) + " " + headingY + " Lists " +
+                                std::to_string(left + 91) + " " + headingY));
+    EXPECT_EQ(TVIEW_GetColWidth(view, 1), 90);
+    EXPECT_EQ(TVIEW_GetColWidth(view, 2), 40);
+    using Sized = std::pair<int, intptr_t>;
+    EXPECT_EQ(g_renderSized, (std::vector<Sized>{{KEV_COLUMN_SIZED, 1}, {KEV_PRESS, 1}}));
+    ASSERT_TRUE(kit::RunCommand("sweep Lists " + std::to_string(left + 91) + " " + headingY + " Lists " +
+                                std::to_string(left + 91) + " " + headingY));
+    EXPECT_EQ(TVIEW_GetColWidth(view, 1), 90);
+    EXPECT_EQ(g_renderSized.size(), 2u);
+    RES_SetNfy(view, keptNfy);
     TVIEW_SetViewMode(view, TVIEW_MODE_TREE);
     TVIEW_SetNodeIcon(areas, nullptr, nullptr);
     // Drawing leaves what a program reads alone: the event cell and the journal.

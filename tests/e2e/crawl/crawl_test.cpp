@@ -9,7 +9,8 @@
 // a window that closes before it could be drawn, a layout finding, a click-map miss (a click at
 // the drawn centre of a widget, tool button or tab that the kit's hit test does not deliver to
 // it), or any word that a module, window or resource could not be loaded or was not found; what
-// was walked is printed. A document window's own menu bar is crawled as it is opened. Findings that an open piece of work still has to mend are listed in
+// was walked is printed. Every menu bar the desktop shows with a window the walk opens must
+// reach Exit, Close all and Help's Contents. A document window's own menu bar is crawled as it is opened. Findings that an open piece of work still has to mend are listed in
 // kKnown and kKnownLayout, each with the program it belongs to, and are the only ones tolerated.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -92,16 +93,18 @@ const char* const kPanelforgeWalk =
 std::string GoToWalk() {
     // A window opened inside the desktop is the main panel's second window, after the navigator.
     const std::string child = "close Win1.Panel.Win1#2\n";
-    // Each window's text fields get a person's keys first (typing).
-    const std::string typed = "typing Win1\n";
+    // Each window's text fields get a person's keys first (typing); the menu bar the desktop shows
+    // with a window inside it is listed (crawl Win1 menus) for the check that it reaches Exit,
+    // Close all and Help.
+    const std::string typed = "typing Win1\n", menus = "crawl Win1 menus\n";
     // A document window's own menu bar is crawled too, but for closing the document, all windows or
     // the desktop.
     const std::string documentMenu = "crawl Win1 skip 2039 65407 3001\n";
     const std::map<char, std::string> leave = {
-        {'T', typed + child}, {'S', typed + child}, {'L', typed + child}, {'O', typed},
+        {'T', typed + menus + child}, {'S', typed + menus + child}, {'L', typed + menus + child}, {'O', typed},
         {'P', "typing DocSelection\nclose DocSelection\n"}, {'Q', "typing DocSelection\nclose DocSelection\n"},
         {'R', "typing TranSel_NoFend\nclose TranSel_NoFend\n"},
-        {'D', typed + "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + typed + documentMenu + child}};
+        {'D', typed + "type Win1.DocPart2 \"AP\"\ntype Win1.DocPart3 \"00000001\"\npress Win1.OK\n" + typed + menus + documentMenu + child}};
     std::string walk, list, text;
     bool first = true;   // the first list is the one the Go To node itself shows
     os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/desktop/goto.txt", text);
@@ -223,6 +226,26 @@ std::vector<std::string> ClosedAsOpened(const std::string& journal) {
     return closed;
 }
 
+// The menu bars listed by `crawl W menus` that lack Exit, Close all or Help's Contents: the first
+// line of each such list.
+std::vector<std::string> MenuBarsWithoutExitCloseAllOrHelp(const std::string& journal) {
+    std::vector<std::string> lacking;
+    std::istringstream lines(journal);
+    std::string first;
+    std::set<std::string> ids;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("crawl menu ", 0) == 0) {
+            if (first.empty()) first = line;
+            ids.insert(line.substr(11, line.find(' ', 11) - 11));
+        } else if (line.rfind("crawl menus ", 0) == 0) {
+            if (!ids.count("65407") || !ids.count("3001") || !ids.count("65504")) lacking.push_back(line + " (" + first + ")");
+            first.clear();
+            ids.clear();
+        }
+    }
+    return lacking;
+}
+
 // A module, window or resource that was not found (a missing setting is not one).
 bool MissingPiece(const std::string& line) {
     std::string lower = line;
@@ -324,6 +347,8 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     for (const KnownLayout& known : kKnownLayout)
         if (p.name == std::string(known.program) && !seen.count(&known))
             std::printf("known layout finding no longer met: %s %s (issue %d)\n", known.window, known.kind, known.issue);
+    for (const std::string& bar : MenuBarsWithoutExitCloseAllOrHelp(walked))
+        ADD_FAILURE() << p.name << ": a menu bar without Exit, Close all or Contents: " << bar;
     for (const std::string& line : ClosedAsOpened(walked))
         ADD_FAILURE() << p.name << ": closed before it was drawn: " << line;
     EXPECT_NE(walked.find("picture "), std::string::npos) << p.name << " drew no window";

@@ -470,7 +470,7 @@ protected:
                 X("key Return");
                 if (!has("open Win1 \"Vendor Items\"")) return false;
                 X("mousemove --window " + desk + " 140 119 click 1 type --delay 20 V100");
-                if (!has("> key Win1.VEND_NUM 1 \"0\"", 2) || !MenuItem(desk, 36, "r")) return false;
+                if (!has("> key Win1.VEND_NUM 1 \"0\"", 2) || !MenuItem(desk, 80, "r")) return false;
                 return has("> choose Win1 1001");
             };
             auto cellText = [&](const std::string& desk) {
@@ -486,7 +486,7 @@ protected:
             ASSERT_TRUE(has("Win1.Lines_LBOX 2 2")) << Read(journal_);
             X("type --delay 20 'Toner, blue'");
             X("key Return");
-            ASSERT_TRUE(MenuItem(window, 36, "s") && has("> choose Win1 1011")) << "hldesk: Store is not chosen\n" << Read(journal_);
+            ASSERT_TRUE(MenuItem(window, 80, "s") && has("> choose Win1 1011")) << "hldesk: Store is not chosen\n" << Read(journal_);
             std::string stored;
             Until([&] {
                 stored = Output("sqlite3 " + run_ + "/host.db \"SELECT value FROM table_rows WHERE table_name = 'VITM' AND "
