@@ -4,7 +4,6 @@
 // the heap in use between them.
 #pragma once
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,32 +18,14 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/kitjournal.h"
 #include "platform/kit/kittest.h"
+#include "tests/support/memory_use.h"
 #include "wkres/wkres.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HL_DESKTOP_HEAP_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define HL_DESKTOP_HEAP_SANITIZED 1
-#endif
-#ifdef HL_DESKTOP_HEAP_SANITIZED
-#include <sanitizer/allocator_interface.h>
-#endif
 
 namespace hldesk_day {
 
-// The bytes the program holds on the heap now, mapped blocks included (the sanitizers' allocator
-// keeps its own count).
-inline double HeapInUse() {
-#ifdef HL_DESKTOP_HEAP_SANITIZED
-    return static_cast<double>(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);   // large blocks are mapped apart
-#endif
-}
+// The bytes the program holds on the heap now.
+inline double HeapInUse() { return static_cast<double>(memory_use::HeapInUse()); }
 
 // Cycles a person makes all day, each a list of commands (menu ids of hldesk's main menu).
 // Navigator, then Window > Close all: two menu commands, no window opened.

@@ -19,6 +19,7 @@
 #include "hldesk/tests/desktop_in_process.h"
 #include "platform/kit/display.h"
 #include "platform/kit/internal.h"
+#include "tests/support/memory_use.h"
 
 namespace {
 
@@ -61,15 +62,6 @@ bool OneCycle(const std::vector<std::string>& commands, bool drawn) {
     return true;
 }
 
-double ResidentMegabytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // After range(0) cycles of the kind in all (the ones before are not timed), the time of each
 // further cycle.
 void RunCycles(benchmark::State& state, const std::string& kind, const std::vector<std::string>& commands, bool drawn) {
@@ -82,7 +74,7 @@ void RunCycles(benchmark::State& state, const std::string& kind, const std::vect
         if (!OneCycle(commands, drawn)) return state.SkipWithError(desktop.Problem().c_str());
     const double heap = HeapInUse() / (1024.0 * 1024.0);
     state.counters["heap_MB"] = heap;
-    state.counters["rss_MB"] = ResidentMegabytes();
+    state.counters["rss_MB"] = memory_use::ResidentMegabytes();
     state.counters["objects"] = static_cast<double>(kitcore::LiveCount());
     static std::map<std::string, double> firstHeap;
     if (!firstHeap.count(kind)) firstHeap[kind] = heap;

@@ -1,5 +1,6 @@
 // Terminated-text helpers (STR_) and the kit's diagnostic output stream.
 #include "platform/kit/internal.h"
+#include "platform/kit/kitjournal.h"
 #include "platform/kit/kittest.h"
 
 #include <cctype>

@@ -16,10 +16,9 @@
 // window ("note confirm answer <n>").
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
+#include "tests/support/memory_use.h"
 
 #include <fcntl.h>
-#include <malloc.h>
-#include <sanitizer/allocator_interface.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,17 +149,6 @@ int ModalNfy(void* button, int event) {
     return 1;
 }
 
-// The bytes the program holds on the heap (the sanitizers' allocator keeps its own count).
-size_t HeapInUse() {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return __sanitizer_get_current_allocated_bytes();
-#endif
-#endif
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 // A right press opens a pop-up menu, as programs open theirs; the choice is journaled ("note
 // popup <id>", 0 for none), then the heap in use ("note heap <bytes>").
 int MenuNfy(void* button, int event) {
@@ -171,7 +159,7 @@ int MenuNfy(void* button, int event) {
     int id = MENU_Popup(menu, button);
     MENU_Dispose(menu);
     kit::JournalLine("note popup " + std::to_string(id));
-    kit::JournalLine("note heap " + std::to_string(HeapInUse()));
+    kit::JournalLine("note heap " + std::to_string(memory_use::HeapInUse()));
     return 1;
 }
 
