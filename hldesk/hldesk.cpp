@@ -14,7 +14,6 @@
 #include "hldesk/opendoc.h"
 #include "hldesk/startup.h"
 #include "platform/kit/kit.h"
-#include "platform/kit/kitjournal.h"
 #include "platform/os/usage.h"
 #include "wkres/wkres.h"
 
@@ -44,7 +43,6 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     if (os::AnswerHelp(argc, argv, kUsage)) return 0;
-    kit::KeepJournal(false);   // the journal goes to its file only: the program may run all day
     hldesk::StartRoutine();
     if (!hldesk::PrepareLibraries()) return 2;
     _ProfileRec* profile = nullptr;

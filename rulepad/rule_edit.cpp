@@ -59,7 +59,8 @@ HlLstElt* S_FindElement(HlLst* list, WFTINODE node) {
     return nullptr;
 }
 
-// Shows the new node: redraws, enables the buttons, expands its parent, selects it.
+// Shows the new node: redraws, enables the buttons, expands its parent, selects it, and gives
+// the tree the focus on it, so the person's next keys act on what the insert made.
 void S_ShowInserted(void* window, TVIEW_Node* parent, TVIEW_Node* node) {
     void* tree = RLIST_Tree(window);
     if (parent && !TVIEW_IsExpanded(parent)) TVIEW_Expand(tree, parent, 1);
@@ -67,6 +68,7 @@ void S_ShowInserted(void* window, TVIEW_Node* parent, TVIEW_Node* node) {
     RLIST_EnableButtons(window);
     RLIST_SelectNode(window, node);
     TVIEW_ShowNode(tree, node);
+    VOBJ_SetFocus(tree);
 }
 
 int S_InsertProcess(void* window, TVIEW_Node* node, int after) {

@@ -15,7 +15,6 @@
 #include "dkl/datawin/ebox.h"
 #include "platform/frl/frl.h"
 #include "platform/gatein/gatein.h"
-#include "platform/kit/kitjournal.h"
 #include "platform/os/os.h"
 #include "platform/routeview/routeview.h"
 #include "dkl/shell/splash.h"
@@ -280,7 +279,6 @@ const char* const kUsage =
 
 int main(int argc, char** argv) {
     if (os::AnswerHelp(argc, argv, kUsage)) return 0;
-    kit::KeepJournal(false);   // the journal goes to its file only: the program may run all day
     RULEPAD_Start(argc, argv);
     return 0;
 }

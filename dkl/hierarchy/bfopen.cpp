@@ -330,9 +330,7 @@ int BFTBR_ReopenBFWindow(BFWindowRec* entry, BFuncInfo* info, BFuncInstanceInfo*
     bool chained = kind == BFTBR_KIND_TABLE || kind == BFTBR_KIND_TRAN_LIST || kind == BFTBR_KIND_FREE_FORM;
     if (chained && !BHWGT_SlotWindow(instance->windows, slot)) {
         int r = BFTBR_OpenBFWindow(entry, info, instance, out);
-        if (*out)
-            if (DynArray* list = BHWGT_GetBFuncTBarBFWindowsArr(BHWGT_GetBFTBar()); list && BHWGT_FindSlotWindow(list, *out) < 0)
-                BHWGT_AppendSlotWindow(list, *out);
+        BHWGT_KeepOpenWindow(BHWGT_GetBFuncTBarBFWindowsArr(BHWGT_GetBFTBar()), *out);
         return r;
     }
     if (!chained || ARR_Count(instance->leafSources) == 0) return 0;

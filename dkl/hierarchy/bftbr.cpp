@@ -186,8 +186,7 @@ void S_WindowButtonPressed(void* toolbar) {
             BFTBR_ReopenBFWindow(window, info->info, info->instance, &opened);
         else
             BFTBR_OpenBFWindow(window, info->info, info->instance, &opened);
-        if (opened && info->windows && BHWGT_FindSlotWindow(info->windows, opened) < 0)
-            BHWGT_AppendSlotWindow(info->windows, opened);
+        if (opened) BHWGT_KeepOpenWindow(info->windows, opened);
     }
     if (info) info->ignoreHide = 0;
     if (opened) return;

@@ -133,8 +133,7 @@ BFuncInstanceInfo* BHNAV_OpenBFunc(BFuncInfo* info) {
         return nullptr;
     }
     S_SetCount(info, info->openCount == before ? before + 1 : info->openCount);
-    if (DynArray* list = BHWGT_GetBFuncTBarBFWindowsArr(BHWGT_GetBFTBar()); list && window && BHWGT_FindSlotWindow(list, window) < 0)
-        BHWGT_AppendSlotWindow(list, window);
+    BHWGT_KeepOpenWindow(BHWGT_GetBFuncTBarBFWindowsArr(BHWGT_GetBFTBar()), window);
     return instance;
 }
 

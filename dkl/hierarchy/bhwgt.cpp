@@ -143,6 +143,13 @@ void BHWGT_AppendSlotWindow(DynArray* slots, void* window) {
     if (slots && window) BHWGT_SetSlotWindow(slots, ARR_Append(slots, sizeof(void*)), window);
 }
 
+void BHWGT_KeepOpenWindow(DynArray* slots, void* window) {
+    if (!slots || !window) return;
+    for (int i = ARR_Count(slots) - 1; i >= 0; --i)
+        if (!BHWGT_SlotWindow(slots, i)) ARR_Delete(slots, i);
+    if (BHWGT_FindSlotWindow(slots, window) < 0) BHWGT_AppendSlotWindow(slots, window);
+}
+
 BFuncInfo* BHWGT_GetRowBFInfo(const BFDetailRow* r) { return r ? r->info : nullptr; }
 void BHWGT_SetRowBFInfo(BFDetailRow* r, BFuncInfo* info) { S_SetValue(r, &BFDetailRow::info, info); }
 void* BHWGT_GetRowNode(const BFDetailRow* r) { return r ? r->node : nullptr; }

@@ -139,6 +139,10 @@ void* BHWGT_SlotWindow(DynArray* slots, int index);
 void BHWGT_SetSlotWindow(DynArray* slots, int index, void* window);
 int BHWGT_FindSlotWindow(DynArray* slots, const void* window);   // -1 when it is in none
 void BHWGT_AppendSlotWindow(DynArray* slots, void* window);
+// The business-function toolbar's list of the windows it opened: the window is added once, and
+// the slots of windows that closed meanwhile (by Close all or their own close box) are dropped,
+// so the list holds only open windows however many a person opens in a day.
+void BHWGT_KeepOpenWindow(DynArray* slots, void* window);
 void BHWGT_SetLeafWindow(BFLeafSource* l, void* window);
 
 BFuncInfo* BHWGT_GetRowBFInfo(const BFDetailRow* r);

@@ -93,4 +93,19 @@ TEST_F(DesktopFocus, TheChartButtonChartsThePersonsSelectedRows) {
     }
 }
 
+// A click into another child window's body makes it the active one, as a click on its caption
+// does: the main window takes that window's menus. With the navigator clicked the vendor window's
+// Read is not on the menu bar; a click into the vendor field brings it back, and it reads.
+TEST_F(DesktopFocus, AClickIntoAChildWindowsBodyMakesItActive) {
+    Result r = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\n"
+                           "note navigator\nnode Win1.Tree \" Go To \"\nchoose Win1 1001\n"
+                           "note vendor\nclick Win1.VEND_NUM\nkeys Win1 V100\nchoose Win1 1001\ndump Win1\nnote end\n"
+                           "close Win1\nanswer yes\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(Holds(Step(r.journal, "navigator"), "error no enabled menu item 1001")) << r.journal;
+    std::string vendor = Step(r.journal, "vendor");
+    EXPECT_FALSE(Holds(vendor, "error")) << vendor;
+    EXPECT_TRUE(Holds(vendor, "[PAPER|Copier paper, A4|4.50]")) << vendor;
+}
+
 }  // namespace

@@ -6,7 +6,6 @@
 // time of an opening nor the memory should grow.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "platform/kit/kittest.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/os/os.h"
+#include "tests/support/memory_use.h"
 
 namespace fs = std::filesystem;
 
@@ -39,20 +39,11 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-double HeapMegabytes() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
-
-double ResidentMegabytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+double HeapMegabytes() { return static_cast<double>(memory_use::HeapInUse()) / (1024.0 * 1024.0); }
 
 // The benchmark's own script line: the time and memory at this point of the session.
 bool C_BenchSample(const kitcore::ScriptCall&) {
-    g_samples.push_back({CpuSeconds(), HeapMegabytes(), ResidentMegabytes()});
+    g_samples.push_back({CpuSeconds(), HeapMegabytes(), memory_use::ResidentMegabytes()});
     return true;
 }
 

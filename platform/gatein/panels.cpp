@@ -1,8 +1,8 @@
 // The sign-on panels: a queued answer of the C++ test hook first, else a kit window of module
 // "SIGNON" run modally, so the interaction script (HL_KIT_SCRIPT) types into USERID, PASSWORD and
 // NEWPASSWORD and presses OK or CANCEL (Enter in a field is OK). The panel's buttons end it with
-// 1 (OK) or 2 (Cancel); a modal loop that ends with 0 was not answered, and the caller's default
-// answer holds.
+// 1 (OK) or 2 (Cancel), and so does its close (Escape, the close box) with 2; a modal loop that
+// ends with 0 was not answered, and the caller's default answer holds.
 #include "platform/gatein/panels.h"
 
 #include <deque>
@@ -12,6 +12,7 @@
 
 #include "platform/gatein/gatein.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/kitjournal.h"
 #include "platform/kit/kittest.h"
 #include "platform/rlx/internal.h"
 
@@ -54,6 +55,16 @@ int S_ButtonNfy(void* button, int event) {
         }
     }
     return BUT_DefNfy(button, event);
+}
+
+// A person's close of the panel (Escape, the close box) cancels the sign-on as Cancel does: the
+// stored password is never sent in its place.
+int S_PanelWindowNfy(void* window, int event) {
+    if (event == KEV_CONTROL_MENU && MENU_GetChoice(WIN_GetControlMenu(window)) == WIN_CONTROL_CLOSE) {
+        WIN_EndModal(window, kAnswerCancel);
+        return 1;
+    }
+    return WIN_DefNfy(window, event);
 }
 
 // Enter in a field of the panel answers it as OK does (the key the person pressed is consumed).
@@ -109,6 +120,7 @@ int S_RunWindow(_ProfileRec* profile, const PanelRequest& r) {
     void* window = WIN_Load(kModule, r.panel.c_str());
     if (!window) return -1;
     if (!r.title.empty()) WIN_SetTitle(window, r.title.c_str());
+    RES_SetNfy(window, S_PanelWindowNfy);
     for (const char* name : {"OK", "CANCEL"})
         if (void* button = PANEL_FindObject(window, name)) RES_SetNfy(button, S_ButtonNfy);
     for (const char* name : {"USERID", "PASSWORD", "NEWPASSWORD"})
@@ -137,7 +149,7 @@ int S_RunWindow(_ProfileRec* profile, const PanelRequest& r) {
 }  // namespace
 
 void JournalLine(const std::string& line) {
-    {
+    if (kit::KeepsJournal()) {
         std::lock_guard<std::mutex> lock(g_panelMutex);
         g_journal.push_back(line);
     }

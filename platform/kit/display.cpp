@@ -200,6 +200,10 @@ GtkWidget* S_Menu(void* menu, MenuChoice* choice) {
 int S_RunMenu(void* menu, Shown* at, const kitdraw::Box& box, MenuChoice* chosen = nullptr, GdkEvent* trigger = nullptr) {
     MenuChoice choice;
     GtkWidget* shell = S_Menu(menu, &choice);
+    // The menu is ours until it is let go below: popped down, destroyed and unreferenced. Destroyed
+    // alone once a person's choice had ended it, the toolkit kept it, its items and its popup
+    // window (some KB for every menu a person chose from, all day).
+    g_object_ref_sink(shell);
     g_signal_connect(shell, "deactivate", G_CALLBACK(S_OnMenuDone), &choice);
     GdkRectangle rect{box.x, box.y, std::max(1, box.w), std::max(1, box.h)};
     gtk_menu_popup_at_rect(GTK_MENU(shell), gtk_widget_get_window(at->area), &rect, GDK_GRAVITY_SOUTH_WEST,
@@ -210,7 +214,9 @@ int S_RunMenu(void* menu, Shown* at, const kitdraw::Box& box, MenuChoice* chosen
     // The item's "activate" comes after the menu is gone.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
+    gtk_menu_popdown(GTK_MENU(shell));
     gtk_widget_destroy(shell);
+    g_object_unref(shell);
     if (chosen) *chosen = choice;
     return choice.id;
 }
@@ -587,12 +593,21 @@ gboolean S_OnAnyEvent(GtkWidget* widget, GdkEvent* e, gpointer) {
     }
     Shown* s = S_ByWidget(widget);
     if (!s || S_ShownTakesInput(*s)) return FALSE;
+    GtkWidget* takes = g_alertWindow ? g_alertWindow : g_shown.back().window;
+    if (e->type == GDK_KEY_PRESS && widget == s->window && takes != s->window) {
+        // A key typed while the keyboard has not yet followed a window that just came up (a
+        // window manager that keeps it on the window behind for a moment): the key is the new
+        // window's, where the person sees the caret, and it is handed on with the keyboard.
+        kitcore::GiveKeyboard(takes);
+        gtk_widget_event(takes, e);
+        return TRUE;
+    }
     if (asks) {
         EVT_Beep();
         gdk_display_beep(gtk_widget_get_display(widget));
         // The window that takes input comes to the front with the keyboard: the alert, else the
         // newest window.
-        gtk_window_present(GTK_WINDOW(g_alertWindow ? g_alertWindow : g_shown.back().window));
+        gtk_window_present(GTK_WINDOW(takes));
     }
     return TRUE;
 }

@@ -47,6 +47,10 @@ void SetScript(const std::string& text);
 // Runs one command at once (the program's modal loops and alerts also take commands from the
 // script). False with a message when the command is malformed or its object is missing.
 bool RunCommand(const std::string& line, std::string* error = nullptr);
+// Runs one command as the program's event loop runs the next one: the program is back in its loop
+// first (a modal window closed during its run is freed), and what the command posted is delivered
+// after it.
+bool RunCommandInLoop(const std::string& line, std::string* error = nullptr);
 // Runs the rest of the script (as EVT_MainLoop does without the loop around it).
 void RunScript();
 bool ScriptExhausted();

@@ -553,6 +553,6 @@ int& FirstRow(KitObject* object) {
     return row;
 }
 
-void ForgetScroll(KitObject* object) { g_firstRow.erase(object); }
+void ForgetFirstRow(KitObject* object) { g_firstRow.erase(object); }
 
 }  // namespace kitdraw

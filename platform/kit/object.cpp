@@ -5,6 +5,7 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kithandle.h"
 #include "platform/kit/later.h"
+#include "platform/kit/render.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -501,6 +502,7 @@ void RES_Destroy(void* object) {
     kitcore::KillTimersFor(object);
     kitcore::DropQueuedFor(object);
     kitcore::DropPostsFor(object);
+    kitdraw::ForgetDrawn(k);
     if (kitcore::FocusObject() == object) kitcore::FocusObject() = nullptr;
     kitcore::ForgetWindow(k);
     if (k->kept) kitcore::ForgetKept(object);

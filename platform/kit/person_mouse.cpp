@@ -315,9 +315,27 @@ void TurnPage(KitObject* notebook, int page) {
         kit::JournalLine("page " + ScriptPath(kitcore::K(VOBJ_GetWindow(o)), notebook) + " stays " + std::to_string(NBOOK_GetCurPage(o)));
 }
 
+// A press into a child window that is not its panel's active one (its body, a widget in it, its
+// caption) makes it active first, outermost first: it comes to the front, and its main window
+// takes its menu bar and toolbar state (event 117), as a click on its caption does. Its close box
+// closes it without that.
+void S_ActivateChildWindowsOf(const Hit& hit) {
+    if (hit.kind == Hit::None || hit.kind == Hit::MenuTitle || hit.kind == Hit::FrameClose || hit.kind == Hit::ToolButton) return;
+    std::vector<KitObject*> children;
+    for (KitObject* k = hit.object; k && k->parent; k = k->parent)
+        if (IsA(k->self, WIN_Class())) children.push_back(k);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        KitObject* child = *it;
+        if (!S_StillThere(child) || !child->parent || child->parent->activeChild == child) continue;
+        Guarded("person", [&] { WIN_Activate(child->self); });
+    }
+}
+
 void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, int clickCount, int x, int y, bool named) {
     Pin pin;
     g_pressed = Pressed{window, hit, button, clickCount, false, false, named, hit.object};
+    if (!S_StillThere(hit.object)) return;
+    S_ActivateChildWindowsOf(hit);
     if (!S_StillThere(hit.object)) return;
     switch (hit.kind) {
     case Hit::None:

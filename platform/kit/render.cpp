@@ -1194,4 +1194,9 @@ bool WriteAlertPicture(const AlertView& alert, const std::string& path, std::str
     return ok;
 }
 
+void ForgetDrawn(KitObject* object) {
+    ForgetFirstRow(object);
+    g_fieldCaret.erase(object);
+}
+
 }  // namespace kitdraw

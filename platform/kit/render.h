@@ -154,7 +154,10 @@ Box PanelListBarBox(const Box& list);
 bool DrawnPoint(KitObject* window, const WindowLayout& layout, const Hit& hit, int* x, int* y);
 // The first list row shown (a person's scrolling; 1 unless scrolled).
 int& FirstRow(KitObject* object);
-void ForgetScroll(KitObject* object);
+void ForgetFirstRow(KitObject* object);
+// What drawing kept of an object (its first row shown, a multi-line field's caret), let go as the
+// object is destroyed.
+void ForgetDrawn(KitObject* object);
 
 // Paints a window's client area (menu bar, tool bar, widgets, help line) at the origin.
 void PaintWindow(cairo_t* cr, KitObject* window, const WindowLayout& layout);

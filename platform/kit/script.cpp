@@ -32,7 +32,8 @@ std::mutex g_journalMutex;
 std::vector<std::string> g_journal;
 bool g_journalFileChecked = false;
 std::string g_journalFile;
-bool g_keepJournal = true;   // lines also kept in memory, for readers in the process
+bool g_keepJournalByDefault = false;   // a test program's entry turns it on (kitjournal.h)
+bool g_keepJournal = false;   // lines also kept in memory, for readers in the process
 
 void S_CheckEnvironment() {
     if (g_envChecked) return;
@@ -383,7 +384,7 @@ void ResetScript() {
     g_envChecked = false;   // HL_KIT_SCRIPT, HL_KIT_CLOCK and HL_KIT_JOURNAL are read again
     std::lock_guard<std::mutex> lock(g_journalMutex);
     g_journalFileChecked = false;
-    g_keepJournal = true;
+    g_keepJournal = g_keepJournalByDefault;
     g_journalFile.clear();
     g_answers.clear();
     g_popups.clear();
@@ -531,6 +532,15 @@ bool RunCommand(const std::string& line, std::string* error) {
     return ok;
 }
 
+bool RunCommandInLoop(const std::string& line, std::string* error) {
+    kitcore::EndModalHolds(kitcore::NotifyDepth());
+    EVT_Flush();
+    bool ok = false;
+    kitcore::Guarded("main loop", [&] { ok = kitcore::RunScriptCommand(line, error); });
+    EVT_Flush();
+    return ok;
+}
+
 void RunScript() {
     while (kitcore::ScriptHasCommand()) {
         std::string line = kitcore::ScriptTakeCommand();
@@ -602,6 +612,19 @@ void KeepJournal(bool keep) {
     std::lock_guard<std::mutex> lock(g_journalMutex);
     g_keepJournal = keep;
     if (!keep) std::vector<std::string>().swap(g_journal);
+}
+
+void KeepJournalByDefault(bool keep) {
+    {
+        std::lock_guard<std::mutex> lock(g_journalMutex);
+        g_keepJournalByDefault = keep;
+    }
+    KeepJournal(keep);
+}
+
+bool KeepsJournal() {
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    return g_keepJournal;
 }
 
 void JournalLine(const std::string& line) {

@@ -1,5 +1,6 @@
 // Terminated-text helpers (STR_) and the kit's diagnostic output stream.
 #include "platform/kit/internal.h"
+#include "platform/kit/kitjournal.h"
 #include "platform/kit/kittest.h"
 
 #include <cctype>
@@ -200,6 +201,7 @@ int STR_Printf(const char* format, ...) {
     int n = format ? std::vsnprintf(buffer, sizeof buffer, format, args) : 0;
     va_end(args);
     std::fputs(buffer, stderr);
+    if (!kit::KeepsJournal()) return n;   // a program's diagnostics go to its output only (kitjournal.h)
     std::lock_guard<std::mutex> lock(g_diagnosticMutex);
     g_diagnostics += buffer;
     return n;

@@ -17,6 +17,7 @@ namespace {
 
 std::vector<KitObject*> g_top;        // top-level windows in the kit's order
 KitObject* g_active = nullptr;
+std::vector<KitObject*> g_activated;  // top-level windows in the order they were last made active
 std::map<const KitObject*, kitcore::Kept> g_lastFocus;   // a window's focus when it was made inactive
 
 // The window is made inactive: the widget inside it that has the focus is remembered.
@@ -114,14 +115,20 @@ void ForgetWindow(KitObject* k) {
     ForgetWindowHandlers(k);
     g_lastFocus.erase(k);
     g_top.erase(std::remove(g_top.begin(), g_top.end(), k), g_top.end());
+    g_activated.erase(std::remove(g_activated.begin(), g_activated.end(), k), g_activated.end());
     if (g_active == k) {
-        // The window shown most recently before it becomes active again, as on a desktop.
+        // The window under it becomes active again, as on a desktop: the one active most recently
+        // before it (the window a dialog was opened from, not a window shown after that one),
+        // else the one shown most recently.
         g_active = nullptr;
-        for (auto it = g_top.rbegin(); it != g_top.rend(); ++it)
-            if (!(*it)->destroyed && !(*it)->dying && (*it)->showState == WIN_SHOW_NORMAL) {
-                WIN_Activate((*it)->self);
-                break;
-            }
+        auto takes = [](const KitObject* w) { return !w->destroyed && !w->dying && w->showState == WIN_SHOW_NORMAL; };
+        auto under = std::find_if(g_activated.rbegin(), g_activated.rend(), takes);
+        if (under == g_activated.rend()) {
+            auto shown = std::find_if(g_top.rbegin(), g_top.rend(), takes);
+            if (shown != g_top.rend()) WIN_Activate((*shown)->self);
+        } else {
+            WIN_Activate((*under)->self);
+        }
     }
     if (k->parent && k->parent->activeChild == k) {
         k->parent->activeChild = nullptr;
@@ -253,6 +260,8 @@ void WIN_Activate(void* window) {
     KitObject* old = g_active;
     if (old && !old->destroyed) S_RememberFocus(old);
     g_active = k;
+    g_activated.erase(std::remove(g_activated.begin(), g_activated.end(), k), g_activated.end());
+    g_activated.push_back(k);
     if (old && !old->destroyed) RES_Notify(old->self, KEV_DEACTIVATE);
     if (!k->destroyed) RES_Notify(window, KEV_ACTIVATE);
     if (!k->destroyed) RES_Notify(window, KEV_FOCUS_IN);

@@ -94,7 +94,7 @@ std::string S_ErrorLine(const GtiViewRec* view, int line) {
     if (line < 1 || static_cast<size_t>(line) > S_MessagePage(view) || index >= view->messages.size())
         Fail("no message on line " + std::to_string(line) + " of table " + view->table);
     const Message& m = view->messages[index];
-    char prefix[16];
+    char prefix[24];   // a line number of up to 11 digits, the code and the blank
     std::snprintf(prefix, sizeof prefix, "%02d-%-5.5s ", line, m.code.c_str());
     return os::Utf8Cut(prefix + os::Utf8Cut(m.text, 30), kErrorLineLength);
 }

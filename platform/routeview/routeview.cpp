@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/kit/kitjournal.h"
 #include "platform/os/os.h"
 #include "platform/rlx/internal.h"
 #include "utilbox/parse.h"
@@ -68,7 +69,9 @@ void ClearJournal() {
     g_journal.clear();
 }
 
+// Kept in memory only where the kit keeps its journal (a test program).
 void S_Journal(const std::string& line) {
+    if (!kit::KeepsJournal()) return;
     std::lock_guard<std::mutex> lock(g_journalMutex);
     g_journal.push_back(line);
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/kit/kit.h"
-#include "platform/kit/kitjournal.h"
 #include "platform/os/usage.h"
 #include "prefkit/prefkit.h"
 
@@ -34,7 +33,6 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
     if (os::AnswerHelp(argc, argv, kUsage)) return 0;
-    kit::KeepJournal(false);   // the journal goes to its file only: the program may run all day
     SETUP_LibInit();
     int quickFlag = 0;
     IR* named = SETUP_ParseCommandLine(argc, argv, &quickFlag);

@@ -311,7 +311,9 @@ TEST_F(RelaydDemo, RefusedEntriesKeepTheFocusAndAreNeverReportedSaved) {
         EXPECT_NE(refusal.find("STATUS_STED TextEdit \"\""), std::string::npos) << c.field << "\n" << refusal;
         EXPECT_EQ(refusal.find("Server Running"), std::string::npos) << c.field << "\n" << refusal;
         EXPECT_EQ(refusal.find("open Win"), std::string::npos) << c.field << "\n" << refusal;
-        if (!c.saved.empty()) EXPECT_NE(ini.find(c.saved), std::string::npos) << c.field << " should save " << c.saved << "\n" << ini;
+        if (!c.saved.empty()) {
+            EXPECT_NE(ini.find(c.saved), std::string::npos) << c.field << " should save " << c.saved << "\n" << ini;
+        }
         at = to;
     }
     EXPECT_NE(journal.find("CONNECT_CBOX ChoiceBox sel=1 \"No\""), std::string::npos) << journal;

@@ -1141,3 +1141,31 @@ TEST_F(RulepadProcess, TheTreeIsWalkedOpenedAndRenamedByKeysAndPresses) {
               2);
     EXPECT_EQ(Query("SELECT count(*) FROM wf_processes WHERE process_name = 'Vendor invoices'"), (std::vector<std::string>{"1"}));
 }
+
+// Escape or the close box on an application's sign-on panel cancels that sign-on, as its Cancel
+// does: the stored password is never sent in its place, and the application is not connected.
+TEST_F(RulepadProcess, EscapeOrTheCloseBoxOnASignOnPanelCancelsIt) {
+    Run("type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\npress GATEIN_DESKTOP_1.OK\n"
+        "keys GATEIN_SECTION_SIGNON {Escape}\nclose GATEIN_SECTION_SIGNON\n");
+    ASSERT_EQ(status_, 0);
+    std::string all;
+    for (const std::string& line : journal_) all += line + "\n";
+    EXPECT_EQ(all.find("OK with the stored values"), std::string::npos) << all;
+    EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "modal GATEIN_SECTION_SIGNON -> 2"), 2) << all;
+    for (const char* application : {"Financials", "Personnel"})
+        EXPECT_TRUE(Journaled(std::string("gatein sign-on message for ") + application + ": Connection attempt aborted."))
+            << application << "\n" << all;
+}
+
+// After Insert Process, Insert Stage and Insert Rule the new node has the focus: the person's next
+// key goes to the tree, not to the field or the hidden button that had it before.
+TEST_F(RulepadProcess, TheNewNodeTakesTheKeysAfterAnInsert) {
+    Run(OpenInvoices() + "choose RulesDefWin 4104\nkeys RulesDefWin {Right}\nchoose RulesDefWin 4105\n"
+                         "keys RulesDefWin {Right}\nchoose RulesDefWin 4106\nkeys RulesDefWin {Right}\n");
+    ASSERT_EQ(status_, 0);
+    std::vector<std::string> keys;
+    for (const std::string& line : journal_)
+        if (line.rfind("> key RulesDefWin", 0) == 0) keys.push_back(line);
+    ASSERT_EQ(keys.size(), 3u);
+    for (const std::string& key : keys) EXPECT_EQ(key.rfind("> key RulesDefWin.Tree ", 0), 0u) << key;
+}

@@ -1,6 +1,7 @@
 // The entry of every test program: runs its tests with a temporary folder of its own (TMPDIR),
 // removed with everything in it when the tests end, so that no test program, nor a program it
-// starts, leaves files in the machine's temporary folder run after run.
+// starts, leaves files in the machine's temporary folder run after run. A test program that uses the
+// GUI kit keeps the kit's journal in memory as well, for its cases to read (a program does not).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -32,8 +33,14 @@ private:
 
 }  // namespace
 
+// Bound only in test programs that link the kit.
+namespace kit {
+[[gnu::weak]] void KeepJournalByDefault(bool keep);
+}  // namespace kit
+
 int main(int argc, char** argv) {
     RunTemporaryFolder temporaries(argc > 0 ? argv[0] : nullptr);
+    if (kit::KeepJournalByDefault) kit::KeepJournalByDefault(true);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

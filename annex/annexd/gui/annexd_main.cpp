@@ -14,7 +14,6 @@
 #include "platform/frl/frl.h"
 #include "platform/gatein/gatein.h"
 #include "platform/kit/kit.h"
-#include "platform/kit/kitjournal.h"
 #include "platform/os/os.h"
 #include "platform/os/usage.h"
 #include "platform/routeview/routeview.h"
@@ -180,6 +179,5 @@ int ANNEXD_ProgramMain(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (os::AnswerHelp(argc, argv, kUsage)) return 0;
-    kit::KeepJournal(false);   // the journal goes to its file only: the program may run all day
     return ANNEXD_StartProgram(argc, argv);
 }

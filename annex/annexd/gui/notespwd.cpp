@@ -85,6 +85,16 @@ int S_LoginCancelNfy(void* button, int event) {
     return result;
 }
 
+// Closing the window (Escape, its close box) cancels as Cancel does: the password held from before
+// is never tried in place of one the person did not give.
+int S_LoginWindowNfy(void* window, int event) {
+    if (event == KEV_CONTROL_MENU && MENU_GetChoice(WIN_GetControlMenu(window)) == WIN_CONTROL_CLOSE) {
+        WIN_EndModal(window, 2);
+        return 1;
+    }
+    return WIN_DefNfy(window, event);
+}
+
 }  // namespace
 
 void S_SetNotesPwdValidated(void* mainWindow, int value) {
@@ -135,6 +145,7 @@ int S_LoginWin(void* mainWindow, int code) {
     RES_SetNfy(annexd::Find(window, "OK"), S_LoginOkNfy);
     RES_SetNfy(annexd::Find(window, "Cancel"), S_LoginCancelNfy);
     RES_SetNfy(annexd::Find(window, "Password"), S_LoginFieldNfy);
+    RES_SetNfy(window, S_LoginWindowNfy);
     WIN_Init(window);
     void* status = annexd::Find(window, "Status");
     void* password = annexd::Find(window, "Password");

@@ -340,6 +340,22 @@ TEST_F(AnnexdProcess, TheEmailPasswordIsTriedFirst) {
     EXPECT_EQ(journal.find("stale"), std::string::npos) << "the Notes password is never journaled";
 }
 
+// Escape or the close box on the Notes password window cancels it as Cancel does: the password
+// held from before is never tried in place of one the person did not give.
+TEST_F(AnnexdProcess, EscapeOrTheCloseBoxOnTheNotesPasswordCancels) {
+    const std::string signon = "type GATEIN_DESKTOP_1.USERID \"USER1\"\ntype GATEIN_DESKTOP_1.PASSWORD \"pass1\"\n"
+                               "press GATEIN_DESKTOP_1.OK\npress GATEIN_SECTION_SIGNON.OK\npress GATEIN_SECTION_SIGNON.OK\n";
+    for (const char* cancel : {"keys LoginWin {Escape}\n", "close LoginWin\n"}) {
+        os::RemoveFile(os::JoinPath(dir, "journal.txt"));
+        Start(signon + cancel);
+        EXPECT_EQ(Wait(), 1) << Journal() << Errors();
+        std::string journal = Journal();
+        EXPECT_NE(journal.find("modal LoginWin -> 2"), std::string::npos) << cancel << journal;
+        EXPECT_EQ(journal.find("Notes password incorrect"), std::string::npos) << cancel << journal;
+        EXPECT_NE(journal.find("Lotus Notes password invalid or not set."), std::string::npos) << cancel << journal;
+    }
+}
+
 TEST_F(AnnexdProcess, ThreeWrongNotesPasswordsEndWithOne) {
     Start(Signon("wrong1") + Password("wrong2") + Password("wrong3"));
     EXPECT_EQ(Wait(), 1) << Journal() << Errors();

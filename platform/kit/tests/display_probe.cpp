@@ -1,21 +1,22 @@
 // A small program for the display tests. Its window "Probe" holds four buttons: "Move" moves the
-// window by the program's own call (WIN_SetOrigin to 200,150), as programs place their windows,
-// and each size event (111) the window gets is journaled with the size it then has ("note sized W
-// H"); "Menu" opens a pop-up menu on a right press; "Drag" follows a held button's moves; "Modal"
-// runs the window "Dialog" modally. The dialog's "Page" opens the window "Page" while the dialog
-// runs, as an editor opens its pages, and "Close" ends the run ("note modal ended"). The page
-// holds a field, "Ask", which asks a question ("note field <text> answer <n>"), "Help", which
-// shows a help window made as a plain resource (RES_Init), and "File", which asks for a file
-// ("note file <path>", or "note file none"). Each window lies wholly over the one before, below
-// its buttons, so a person's click reaches each without a window manager. "Idle" waits half a
-// second on a wall-clock timer, then journals how often the display woke and painted meanwhile
-// ("note idle wakeups <n> paints <m>"); a thread then waits for a writer of the pipe "wake" in the
-// working folder and posts to the GUI thread, which journals "note posted". "Later" opens a
-// window that the program closes a second later by itself. "Side" opens the window "Side" at
-// 600,420, away from the probe; "Confirm" asks a question from the probe's own window ("note
-// confirm answer <n>").
+// window by the program's own call (WIN_SetOrigin to 200,150), as programs place their windows, and
+// each size event (111) the window gets is journaled with the size it then has ("note sized W H");
+// "Menu" opens a pop-up menu on a right press (and journals the heap in use after it); "Drag"
+// follows a held button's moves; "Modal" runs the window "Dialog" modally. The dialog's "Page"
+// opens the window "Page" while the dialog runs, as an editor opens its pages, and "Close" ends the
+// run ("note modal ended"). The page holds a field, "Ask", which asks a question ("note field
+// <text> answer <n>"), "Help", which shows a help window made as a plain resource (RES_Init), and
+// "File", which asks for a file ("note file <path>", or "note file none"). Each window lies wholly
+// over the one before, below its buttons, so a person's click reaches each without a window
+// manager. "Idle" waits half a second on a wall-clock timer, then journals how often the display
+// woke and painted meanwhile ("note idle wakeups <n> paints <m>"); a thread then waits for a writer
+// of the pipe "wake" in the working folder and posts to the GUI thread, which journals "note
+// posted". "Later" opens a window that the program closes a second later by itself. "Side" opens
+// the window "Side" at 600,420, away from the probe; "Confirm" asks a question from the probe's own
+// window ("note confirm answer <n>").
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
+#include "tests/support/memory_use.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -149,7 +150,7 @@ int ModalNfy(void* button, int event) {
 }
 
 // A right press opens a pop-up menu, as programs open theirs; the choice is journaled ("note
-// popup <id>", 0 for none).
+// popup <id>", 0 for none), then the heap in use ("note heap <bytes>").
 int MenuNfy(void* button, int event) {
     if (event != KEV_MOUSE_DOWN || EVT_GetButton() != 3) return BUT_DefNfy(button, event);
     void* menu = MENU_Create();
@@ -158,6 +159,7 @@ int MenuNfy(void* button, int event) {
     int id = MENU_Popup(menu, button);
     MENU_Dispose(menu);
     kit::JournalLine("note popup " + std::to_string(id));
+    kit::JournalLine("note heap " + std::to_string(memory_use::HeapInUse()));
     return 1;
 }
 

@@ -91,6 +91,34 @@ TEST_F(KitDisplayWindow, AQuickRightClickLeavesThePopUpMenuUpForAChoice) {
     EXPECT_TRUE(Journaled("note popup 7")) << Read(journal_);
 }
 
+// A menu a person chooses from leaves nothing of itself behind: the heap the program holds after
+// the 25th choice is where it was after the 5th.
+TEST_F(KitDisplayWindow, MenusAPersonChoosesFromLeaveNothingBehind) {
+    ASSERT_TRUE(Journaled("display open"));
+    auto chosen = [&] {
+        std::string text = Read(journal_);
+        size_t n = 0;
+        for (size_t at = text.find("note heap "); at != std::string::npos; at = text.find("note heap ", at + 1)) ++n;
+        return n;
+    };
+    auto heap = [&] {
+        std::string text = Read(journal_);
+        size_t at = text.rfind("note heap ");
+        return at == std::string::npos ? 0.0 : std::strtod(text.c_str() + at + 10, nullptr);
+    };
+    double early = 0;
+    for (size_t round = 1; round <= 25; ++round) {
+        size_t before = VisibleWindows();
+        X("mousemove --window " + window_ + " 265 32 mousedown 3 mouseup 3");   // on "Menu"
+        ASSERT_TRUE(Until([&] { return VisibleWindows() > before; }, 30000)) << Read(journal_);
+        X("key Down Return");
+        ASSERT_TRUE(Until([&] { return chosen() == round; }, 30000)) << Read(journal_);
+        ASSERT_TRUE(Journaled("note popup 7"));
+        if (round == 5) early = heap();
+    }
+    EXPECT_LT((heap() - early) / 20, 1024.0) << "bytes kept per menu, from " << early << " to " << heap();
+}
+
 // A press on a widget whose program follows the held button (a drag) gets the person's moves
 // until the release, in the widget's coordinates.
 TEST_F(KitDisplayWindow, APressThatTracksTheMouseGetsThePersonsMovesUntilTheRelease) {

@@ -206,4 +206,21 @@ TEST_F(KitScript, WalkOverOpenWindowsStopsWhenAsked) {
     EXPECT_EQ(WIN_GetActive(), windows[1]);   // the previous window becomes active again
 }
 
+// A dialog opened from a window that was made active again (a person's click) hands back to that
+// window as it closes, not to a window shown after it (a server window below the main one).
+TEST_F(KitScript, AClosedDialogHandsBackToTheWindowItWasOpenedFrom) {
+    void* main = WIN_Create("Main");
+    WIN_Show(main);
+    void* server = WIN_Create("Server");
+    WIN_Show(server);
+    WIN_Activate(main);
+    void* report = WIN_Create("Report");
+    WIN_Show(report);
+    ASSERT_EQ(WIN_GetActive(), report);
+    WIN_Close(report);
+    EXPECT_EQ(WIN_GetActive(), main);
+    WIN_Close(main);
+    EXPECT_EQ(WIN_GetActive(), server);
+}
+
 }  // namespace
