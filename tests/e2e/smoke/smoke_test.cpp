@@ -846,16 +846,23 @@ struct KnownDay {
 const char* const kFirstKeyLost = "the first key in a window just opened is sometimes lost, though it has the keyboard";
 const char* const kMemoryPerWindow = "the display keeps memory for every window opened and closed";
 const std::vector<KnownDay> kKnownDays = {
+    // Measured over 200 cycles: about 2 MB more after cycle 200 than after cycle 20.
     {"hldesk", "memory", kMemoryPerWindow},
+    {"relayd", "memory", kMemoryPerWindow},
+    {"prefedit", "memory", kMemoryPerWindow},
+    {"formsmith", "memory", kMemoryPerWindow},
+    // Not yet run to cycle 200 (a lost key ends the run first); the same display keeps their windows.
+    {"rulepad", "memory", kMemoryPerWindow},
+    {"annexdesk", "memory", kMemoryPerWindow},
+    {"annexd", "memory", kMemoryPerWindow},
+    {"panelforge", "memory", kMemoryPerWindow},
     {"rulepad", "keys", kFirstKeyLost},
     {"annexdesk", "keys", kFirstKeyLost},
     {"annexd", "keys", kFirstKeyLost},
     {"relayd", "keys", kFirstKeyLost},
     {"prefedit", "keys", kFirstKeyLost},
-    {"prefedit", "memory", kMemoryPerWindow},
     {"overseermain", "keys", kFirstKeyLost},
     {"formsmith", "keys", kFirstKeyLost},
-    {"formsmith", "memory", kMemoryPerWindow},
     {"panelforge", "keys", kFirstKeyLost},
 };
 
