@@ -279,6 +279,7 @@ void*& FocusObject();
 // Every delivery is counted (Deliveries): the display draws again only after one.
 template <typename F> bool Guarded(const char* what, F&& f);
 unsigned long& Deliveries();
+void JournalHeapIfAsked();   // "heap <bytes>" in the journal where HL_KIT_JOURNAL_HEAP=1 asks
 void JournalError(const char* what, int code, const std::string& message);
 // Raises an error with a code and message to the innermost frame (the message also goes to
 // the diagnostic output).

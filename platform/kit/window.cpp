@@ -291,7 +291,10 @@ int WIN_Close(void* window) {
         if (!child->destroyed) {
             if (!WIN_Close(child->self) && !child->destroyed) RES_Destroy(child->self);
         }
-    if (k->showState != WIN_SHOW_NOT_OPEN && k->showState != WIN_SHOW_HIDDEN) S_Journal("close", k);
+    if (k->showState != WIN_SHOW_NOT_OPEN && k->showState != WIN_SHOW_HIDDEN) {
+        S_Journal("close", k);
+        kitcore::JournalHeapIfAsked();   // the window closing still held: the same at each close
+    }
     if (k->initialized && k->topLevel && !k->destroyed) RES_Notify(window, KEV_MAIN_EXIT);
     RES_Destroy(window);
     return 1;

@@ -202,6 +202,7 @@ protected:
         app_ = Spawn(argv, p.folder.empty() ? run_ : run_ + "/" + p.folder,
                      {"DISPLAY=" + g_display, "HL_KIT_DISPLAY=1", "HL_KIT_CLOCK=wall", "HL_KIT_JOURNAL=" + journal_,
                       pictures_ ? "HL_KIT_PICTURES=" + dir_ + "/pictures" : "HL_KIT_PICTURES=",
+                      heap_ ? "HL_KIT_JOURNAL_HEAP=1" : "HL_KIT_JOURNAL_HEAP=",
                       "HL_PATH=" + path, "HL_HOSTDB=" + run_ + "/host.db", "HL_DRIVES=" + dir_ + "/drives",
                       "HL_PRINT_DIR=" + dir_ + "/print", "TZ=UTC", "HL_NOTES_DATA=" + run_ + "/notesdata",
                       "TEMP=" + dir_ + "/tmp", "HL_NETPORT_BIND=127.0.0.1", "HL_FRL_HOME=" + dir_ + "/frl",
@@ -759,6 +760,7 @@ protected:
     std::string dir_, run_, journal_;
     bool pictures_ = true;   // every window pictured (and compared with the screen)
     std::string asan_;       // more sanitizer options for the program
+    bool heap_ = false;      // the heap the program holds journaled at each window's close
     pid_t app_ = -1;
     Screen screen_;   // the screen a drop-down was looked for on, kept from one look to the next
 };
@@ -792,7 +794,8 @@ TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
 // All day in real windows: a person opens and closes a program's main windows 200 times with the
 // keys (the run HL_SMOKE_ALLDAY marks, with no window manager, no pictures and the sanitizer's
 // quarantine off, so that freed memory is used again, and no allocation stacks kept, which a
-// memory trend does not need). Memory (the resident size, /proc) after
+// memory trend does not need). Memory (the heap the program holds, which it journals as each
+// window closes: an allocator keeps the pages it freed, so the resident size tells little) after
 // cycle 200 is within 1 MB of memory after cycle 20, and the program's CPU time for the last 20
 // cycles is within three times that of cycles 21 to 40 (a ratio measured in the one run).
 struct Day {
@@ -844,17 +847,9 @@ struct KnownDay {
     const char* reason;
 };
 const char* const kFirstKeyLost = "the first key in a window just opened is sometimes lost, though it has the keyboard";
-const char* const kMemoryPerWindow = "the display keeps memory for every window opened and closed";
+const char* const kMemoryPerWindow = "the heap after cycle 200 is not yet measured";
 const std::vector<KnownDay> kKnownDays = {
-    // Measured over 200 cycles: about 2 MB more after cycle 200 than after cycle 20.
-    {"hldesk", "memory", kMemoryPerWindow},
-    {"relayd", "memory", kMemoryPerWindow},
-    {"prefedit", "memory", kMemoryPerWindow},
-    {"formsmith", "memory", kMemoryPerWindow},
-    // Not yet run to cycle 200 (a lost key ends the run first); the same display keeps their windows.
-    {"rulepad", "memory", kMemoryPerWindow},
-    {"annexdesk", "memory", kMemoryPerWindow},
-    {"annexd", "memory", kMemoryPerWindow},
+    // Not yet run to cycle 200 (a lost key ends the run first).
     {"panelforge", "memory", kMemoryPerWindow},
     {"rulepad", "keys", kFirstKeyLost},
     {"annexdesk", "keys", kFirstKeyLost},
@@ -897,6 +892,7 @@ protected:
     void SetUp() override {
         if (!AllDayRun()) GTEST_SKIP() << "the all-day run is its own CTest entry";
         pictures_ = false;
+        heap_ = true;
         asan_ = ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0:malloc_context_size=0";
         Smoke::SetUp();
     }
@@ -928,6 +924,18 @@ protected:
         if (line.rfind("close ", 0) == 0) return Until([&] { return HasKeyboard(g_display, main); }, 10000);
         return true;
     }
+    // The heap the program held (in KB) as the window closed that the last step waited for.
+    long HeapKb() {
+        long kb = -1;
+        Until([&] {
+            std::string journal = Read(journal_);
+            size_t at = journal.rfind("\nheap ");
+            if (at == std::string::npos || at < from_) return false;
+            kb = std::atol(journal.c_str() + at + 6) / 1024;
+            return true;
+        }, 10000);
+        return kb;
+    }
     size_t from_ = 0;
 };
 
@@ -952,7 +960,7 @@ TEST_P(AllDay, OpensAndClosesItsWindows200Times) {
     from_ = Read(journal_).size();
     // A step known to fail is waited for only briefly (if it comes, the run goes on as usual).
     int patience = KnownDayFinding(p.name, "keys") ? kKnownWait : 30000;
-    long memory20 = 0, ticks20 = 0, ticks40 = 0, ticks180 = 0;
+    long memory20 = 0, resident20 = 0, ticks20 = 0, ticks40 = 0, ticks180 = 0;
     for (int cycle = 1; cycle <= 200; ++cycle) {
         for (const auto& [keys, mark] : day.steps) {
             size_t before = mark == "+window" ? VisibleWindows() : 0;
@@ -965,14 +973,15 @@ TEST_P(AllDay, OpensAndClosesItsWindows200Times) {
             }
             FAIL() << p.name << ": cycle " << cycle << ": " << keys << " gives no " << mark << " (or not the keyboard)\n" << Read(journal_);
         }
-        if (cycle == 20) memory20 = ResidentKb(app_), ticks20 = CpuTicks(app_);
+        if (cycle == 20) memory20 = HeapKb(), resident20 = ResidentKb(app_), ticks20 = CpuTicks(app_);
         if (cycle == 40) ticks40 = CpuTicks(app_);
         if (cycle == 180) ticks180 = CpuTicks(app_);
     }
-    long memory200 = ResidentKb(app_), ticks200 = CpuTicks(app_);
-    std::printf("%s: resident %ld KB after cycle 20, %ld KB after cycle 200; CPU ticks cycles 21-40 %ld, 181-200 %ld; "
-                "the program's CPU %ld ticks in all\n",
-                p.name, memory20, memory200, ticks40 - ticks20, ticks200 - ticks180, ticks200);
+    long memory200 = HeapKb(), ticks200 = CpuTicks(app_);
+    std::printf("%s: heap %ld KB after cycle 20, %ld KB after cycle 200 (resident %ld KB, %ld KB); CPU ticks cycles "
+                "21-40 %ld, 181-200 %ld; the program's CPU %ld ticks in all\n",
+                p.name, memory20, memory200, resident20, ResidentKb(app_), ticks40 - ticks20, ticks200 - ticks180, ticks200);
+    ASSERT_TRUE(memory20 >= 0 && memory200 >= 0) << p.name << " journals no heap at a window's close\n" << Read(journal_);
     if (const KnownDay* known = KnownDayFinding(p.name, "memory"); known && memory200 - memory20 > 1024)
         std::printf("known: %s: memory grows %ld KB (%s)\n", p.name, memory200 - memory20, known->reason);
     else
