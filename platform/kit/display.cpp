@@ -511,8 +511,8 @@ gboolean S_OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
 // The kit window's place on the screen and its size as drawn (its resource's size, else the
 // renderer's default).
 kitdraw::Box S_KitPlace(KitObject* k) {
-    kitdraw::WindowLayout layout = kitdraw::Layout(k);
-    return kitdraw::Box{k->rect.left, k->rect.top, layout.width, layout.height};
+    kitdraw::Box size = kitdraw::WindowSize(k);
+    return kitdraw::Box{k->rect.left, k->rect.top, size.w, size.h};
 }
 
 // A person sized the window (the toolkit tells its new place and size): the script's "place" for

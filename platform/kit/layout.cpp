@@ -362,10 +362,15 @@ void S_Place(KitObject* k, const Box& box, WindowLayout& out) {
 
 }  // namespace
 
+Box WindowSize(const KitObject* window) {
+    return Box{0, 0, S_RectWidth(window) > 0 ? S_RectWidth(window) : 640, S_Height(window) > 0 ? S_Height(window) : 440};
+}
+
 WindowLayout Layout(KitObject* window) {
     WindowLayout out;
-    out.width = S_RectWidth(window) > 0 ? S_RectWidth(window) : 640;
-    out.height = S_Height(window) > 0 ? S_Height(window) : 440;
+    Box size = WindowSize(window);
+    out.width = size.w;
+    out.height = size.h;
     int top = 0;
     if (window->menuBar && MENU_GetCount(window->menuBar) > 0) {
         out.menuBar = Box{0, 0, out.width, kMenuBarHeight};

@@ -67,6 +67,9 @@ constexpr int HeadingLines(int height) { return std::clamp((height - kRowHeight)
 int TextLines(const char* text);
 
 WindowLayout Layout(KitObject* window);
+// A window's size as drawn (its own, else the renderer's default 640 by 440), at 0,0: the layout's
+// width and height without laying out its contents.
+Box WindowSize(const KitObject* window);
 // Child windows inside a container (a window panel): the box the container gives them (its client
 // area) in the window's pixels, or false when the container is not drawn.
 bool ChildWindowArea(KitObject* container, Box* area);
