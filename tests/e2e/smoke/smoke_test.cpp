@@ -847,10 +847,7 @@ struct KnownDay {
     const char* reason;
 };
 const char* const kFirstKeyLost = "the first key in a window just opened is sometimes lost, though it has the keyboard";
-const char* const kMemoryPerWindow = "the heap after cycle 200 is not yet measured";
 const std::vector<KnownDay> kKnownDays = {
-    // Not yet run to cycle 200 (a lost key ends the run first).
-    {"panelforge", "memory", kMemoryPerWindow},
     {"rulepad", "keys", kFirstKeyLost},
     {"annexdesk", "keys", kFirstKeyLost},
     {"annexd", "keys", kFirstKeyLost},
