@@ -614,6 +614,25 @@ gboolean S_OnAnyEvent(GtkWidget* widget, GdkEvent* e, gpointer) {
 
 // ---- Windows ------------------------------------------------------------------------------------
 
+// A menu's check mark drawn from the theme's bitmap, not its vector picture: the default theme
+// gives it as a vector picture first, which the toolkit renders afresh for every menu item made
+// (every time a menu with a checked item drops down, most of the cost of showing it).
+void S_CheapCheckMarks() {
+    gchar* theme = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-theme-name", &theme, nullptr);
+    bool standard = theme && std::string(theme) == "Adwaita";
+    g_free(theme);
+    if (!standard) return;
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    "menu menuitem check:checked { -gtk-icon-source: -gtk-recolor(url("
+                                    "\"resource:///org/gtk/libgtk/theme/Adwaita/assets/check-symbolic.symbolic.png\")); }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
 bool S_Open() {
     if (g_state) return g_state > 0;
     g_state = -1;
@@ -643,6 +662,7 @@ bool S_Open() {
         return false;
     }
     kitdraw::SharedWithToolkit();
+    S_CheapCheckMarks();
     kitcore::SetPostWaker([] { g_main_context_wakeup(nullptr); });   // a post ends the display's wait
     g_state = 1;
     kit::JournalLine("display open");
