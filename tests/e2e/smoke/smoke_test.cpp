@@ -840,7 +840,6 @@ struct KnownDay {
     const char* what;     // "keys": a cycle's key lost; "memory": memory after cycle 200
     const char* reason;
 };
-const char* const kFirstKeyLost = "the first key in a window just opened is sometimes lost, though it has the keyboard";
 const char* const kMemoryPerWindow = "the display keeps memory for every window opened and closed";
 const std::vector<KnownDay> kKnownDays = {
     // Measured over 200 cycles: about 2 MB more after cycle 200 than after cycle 20.
@@ -853,14 +852,6 @@ const std::vector<KnownDay> kKnownDays = {
     {"annexdesk", "memory", kMemoryPerWindow},
     {"annexd", "memory", kMemoryPerWindow},
     {"panelforge", "memory", kMemoryPerWindow},
-    {"rulepad", "keys", kFirstKeyLost},
-    {"annexdesk", "keys", kFirstKeyLost},
-    {"annexd", "keys", kFirstKeyLost},
-    {"relayd", "keys", kFirstKeyLost},
-    {"prefedit", "keys", kFirstKeyLost},
-    {"overseermain", "keys", kFirstKeyLost},
-    {"formsmith", "keys", kFirstKeyLost},
-    {"panelforge", "keys", kFirstKeyLost},
 };
 
 const KnownDay* KnownDayFinding(const std::string& program, const std::string& what) {
