@@ -7,6 +7,7 @@
 
 #include "dkl/shell/dkl.h"
 #include "dkl/listings/listing.h"
+#include "platform/os/utf8.h"
 #include "wkres/widgets/clbox.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
@@ -59,7 +60,8 @@ int CellEditorEndKey(void* editor, int length) {
     const char* text = TED_GetText(editor);
     int start = 0, end = 0;
     TED_GetSel(editor, &start, &end);
-    if (text && static_cast<int>(std::strlen(text)) == length && start == end && EVT_GetKey() == KEY_CODE_CHAR) {
+    // The column holds so many characters, whatever bytes each takes.
+    if (text && static_cast<int>(os::Utf8Count(text)) >= length && start == end && EVT_GetKey() == KEY_CODE_CHAR) {
         EVT_Beep();
         VOBJ_ConsumeKey(editor);
         return 1;

@@ -125,6 +125,8 @@ TEST_F(ListingKeys, TheCellEditorRefusesACharacterOnlyWhenTheTextFillsTheColumn)
         {"ABC", 4, KEY_CODE_CHAR, false, false},      // room left
         {"ABCD", 4, KEY_CODE_CHAR, true, false},      // a selection is replaced
         {"ABCD", 4, KEY_CODE_DELETE, false, false},   // not a character
+        {"\xC3\x84\xC3\x96", 4, KEY_CODE_CHAR, false, false},   // two characters in four bytes: room left
+        {"\xC3\x84\xE2\x82\xAC\xF0\x9D\x84\x9E\xC3\xA9", 4, KEY_CODE_CHAR, false, true},   // four characters: full
     };
     for (const Case& c : cases) {
         TED_SetText(editor, c.text);

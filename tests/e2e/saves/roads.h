@@ -324,6 +324,10 @@ struct BoundField {
     // KNOWN: the fault a failure still waits for (work under way mends it); the failure is printed,
     // not failed. Empty once mended.
     std::string waitsFor = {};
+    // Where the value goes into a settings line of a fixed number of bytes: the most bytes the value
+    // takes there, and what the program tells the person of a longer value, which it refuses whole.
+    size_t valueBytes = 0;
+    std::string refusal = {};
 };
 
 inline void ExpectBoundFieldKeeps(const BoundField& field) {
@@ -331,6 +335,17 @@ inline void ExpectBoundFieldKeeps(const BoundField& field) {
     Install install;
     if (field.prepare) field.prepare(install);
     std::string value = MultiByteValue(field.characters);
+    if (field.valueBytes && value.size() > field.valueBytes) {
+        // A value its line cannot hold is refused and told, and what was kept stays, never a cut
+        // of the value; the longest value the line holds is then the one that must survive.
+        Outcome refused = field.launch(install, field.edit(value), {});
+        std::string kept = field.stored(install);
+        EXPECT_TRUE(Has(refused.journal, field.refusal)) << refused.journal << refused.output;
+        EXPECT_TRUE(kept.empty() || value.rfind(kept, 0) != 0) << "a cut of the value was kept: " << kept;
+        int fits = field.characters;
+        while (fits > 0 && MultiByteValue(fits).size() > field.valueBytes) --fits;
+        value = MultiByteValue(fits);
+    }
     Outcome stored = field.launch(install, field.edit(value), {});
     std::string held = field.stored(install);
     Outcome again = field.launch(install, field.show, {});

@@ -261,15 +261,19 @@ std::string SmithLibrary(const Install& in) {
     return "";
 }
 
-// The resource library (254 characters) in the settings file.
+// The resource library (254 characters) in the settings file, whose line holds 254 bytes: a
+// longer value is refused whole, and the longest one the line holds is kept.
 TEST(BoundFields, WindowBuilder) {
-    ExpectBoundFieldKeeps({"formsmith: Settings, the resource library", SmithRun, 254,
-                           [](const std::string& v) {
-                               return "press FSMAIN.UTIL_Files.UTIL_Settings\ntype Settings.RC_SettingsPanel.RC_Library \"" + v +
-                                      "\"\npress Settings.FORMSMITH_Save\n";
-                           },
-                           SmithLibrary, "press FSMAIN.UTIL_Files.UTIL_Settings\ndump Settings\npress Settings.FORMSMITH_Close\n",
-                           SmithPrepare, "the settings writer refuses a value of more than 255 bytes that the field takes"});
+    BoundField library{"formsmith: Settings, the resource library", SmithRun, 254,
+                       [](const std::string& v) {
+                           return "press FSMAIN.UTIL_Files.UTIL_Settings\ntype Settings.RC_SettingsPanel.RC_Library \"" + v +
+                                  "\"\npress Settings.FORMSMITH_Save\n";
+                       },
+                       SmithLibrary, "press FSMAIN.UTIL_Files.UTIL_Settings\ndump Settings\npress Settings.FORMSMITH_Close\n",
+                       SmithPrepare};
+    library.valueBytes = 241;   // "Library = " and the value's quotes, in a line of 254 bytes with its end
+    library.refusal = "is too long to be saved to formsmith.ini";
+    ExpectBoundFieldKeeps(library);
 }
 
 TEST(SaveRoads, WindowBuilder) {
