@@ -34,6 +34,8 @@ struct Shown {
     GtkWidget* area = nullptr;
     kitdraw::Box seen;        // the kit window's place and size when the toolkit's was last made to follow it
     bool sizable = false;     // a person may size it (not a modal window)
+    bool comingUp = true;     // not yet given the keyboard by the server (keys typed ahead are its)
+    bool mapped = false;      // on the screen
 };
 
 // A person's action, made into a command once its window is active (names resolve there), or a
@@ -48,6 +50,10 @@ struct Pending {
     kitdraw::Box box;    // where the title lies
     std::string ready;   // a command made already (a menu's choice)
     std::function<void()> event;   // a person's event, run as it stands
+    bool key = false;    // the event is a key (code, character, modifiers): it goes to its window's focus
+    int code = 0;
+    std::string character = "";
+    unsigned mods = 0;
 };
 
 int g_state = 0;   // 0 not tried, 1 open, -1 not available
@@ -87,13 +93,6 @@ void S_PushPending(KitObject* window, KitObject* target, const std::string& verb
     g_pending.push_back({window, target, verb, args, bare, -1, kitdraw::Box{}, "", nullptr});
 }
 
-// A person's event for the kit, run once its window is active.
-void S_PushEvent(KitObject* window, std::function<void()> event) {
-    Pending p;
-    p.window = p.target = window;
-    p.event = std::move(event);
-    g_pending.push_back(std::move(p));
-}
 
 // The shortest dotted name that the script's lookup resolves to the object, or "".
 std::string S_Path(KitObject* window, KitObject* target) {
@@ -402,6 +401,7 @@ gboolean S_OnPress(GtkWidget* widget, GdkEventButton* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s || !S_Present(s->k) || e->type != GDK_BUTTON_PRESS) return TRUE;
     gtk_widget_grab_focus(s->area);
+    for (Shown& other : g_shown) other.comingUp = false;   // the person chose a window
     // A press takes the keyboard to its window; without a window manager nobody else does.
     if (!gtk_window_is_active(GTK_WINDOW(s->window))) gdk_window_focus(gtk_widget_get_window(s->window), e->time);
     kitdraw::WindowLayout layout = kitdraw::Layout(s->k);
@@ -443,7 +443,7 @@ std::string S_Utf8(guint32 c) {
 // A key as the kit sees it: its code, the character typed (characters only) and the modifiers.
 struct KeyStroke {
     int code = 0;
-    std::string character;
+    std::string character = "";
     unsigned mods = 0;
 };
 
@@ -484,15 +484,19 @@ bool S_GdkStroke(const GdkEventKey* e, KeyStroke* out) {
     return true;
 }
 
+KitObject* S_KeyWindow(KitObject* typedInto);
+
 // A person's key: F10 and Alt with a menu title's mnemonic drop that menu here, while the key
 // lasts (as a press on the title does), and the choice becomes the command "choose"; every other
-// key goes to the kit as the key it is (kitcore::PersonKey), to the focused widget of its window.
+// key goes to the kit as the key it is (kitcore::PersonKey), to the focused widget of its window
+// (a window just opened, when the key was typed ahead into the one behind it: S_KeyWindow).
+
 gboolean S_OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
     Shown* s = S_ByWidget(widget);
     if (!s || !S_Present(s->k)) return TRUE;
     KeyStroke k;
     if (!S_GdkStroke(e, &k)) return TRUE;
-    KitObject* window = s->k;
+    KitObject* window = S_KeyWindow(s->k);
     if (int title = kitcore::MenuKeyTitle(window, k.code, k.character, k.mods); title >= 0) {
         kitdraw::Box box{0, 0, 1, 1};
         for (const kitdraw::MenuTitle& t : kitdraw::Layout(window).menuTitles)
@@ -501,11 +505,28 @@ gboolean S_OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
         if (!chosen.empty()) g_pending.push_back({window, window, "", "", true, -1, kitdraw::Box{}, chosen, nullptr});
         return TRUE;
     }
-    kitcore::Kept kept = window;
-    S_PushEvent(window, [kept, k] {
-        if (KitObject* w = kept) kitcore::PersonKey(w, k.code, k.character, k.mods);
-    });
+    Pending p;
+    p.window = p.target = window;
+    p.key = true;
+    p.code = k.code;
+    p.character = k.character;
+    p.mods = k.mods;
+    g_pending.push_back(std::move(p));
     return TRUE;
+}
+
+// The keyboard reached a window of ours: the window is up. Another window reaching it once a
+// newer one is on the screen means the person (or a window manager) chose it over the newer one,
+// which then has no more claim on keys typed ahead.
+gboolean S_OnFocusIn(GtkWidget* widget, GdkEvent*, gpointer) {
+    for (Shown& s : g_shown)
+        if (s.window == widget || s.mapped) s.comingUp = false;
+    return FALSE;
+}
+
+gboolean S_OnMap(GtkWidget* widget, GdkEvent*, gpointer) {
+    if (Shown* s = S_ByWidget(widget)) s->mapped = true;
+    return FALSE;
 }
 
 // The kit window's place on the screen and its size as drawn (its resource's size, else the
@@ -740,6 +761,8 @@ void S_Create(KitObject* k) {
     g_signal_connect(s.window, "key-press-event", G_CALLBACK(S_OnKey), nullptr);
     g_signal_connect(s.window, "delete-event", G_CALLBACK(S_OnDelete), nullptr);
     g_signal_connect(s.window, "configure-event", G_CALLBACK(S_OnConfigure), nullptr);
+    g_signal_connect(s.window, "focus-in-event", G_CALLBACK(S_OnFocusIn), nullptr);
+    g_signal_connect(s.window, "map-event", G_CALLBACK(S_OnMap), nullptr);
     gtk_widget_show_all(s.window);
     gtk_widget_grab_focus(s.area);
     gtk_window_present(GTK_WINDOW(s.window));   // on top, with the keyboard focus
@@ -817,6 +840,18 @@ void S_SyncInside() {
     g_drawnAfter = ~0ul;
 }
 
+// The window a person's key typed into a window goes to: that window, unless the program has
+// since made another of its real windows active that is still coming up (the server has not yet
+// given it the keyboard): the person typed ahead into the window that opened, as on a desktop,
+// where a key goes to the window that has the keyboard when the program reads it.
+KitObject* S_KeyWindow(KitObject* typedInto) {
+    KitObject* active = kitcore::ActiveWindow();
+    if (!active || active == typedInto || !S_Present(active)) return typedInto;
+    for (const Shown& s : g_shown)
+        if (s.k == active && s.comingUp && S_ShownTakesInput(s)) return active;
+    return typedInto;
+}
+
 // The command of a pending action, once its window is active; "" when it can no longer be named.
 std::string S_PendingCommand(const Pending& p) {
     if (!S_Present(p.window) || !S_Present(p.target)) return "";
@@ -890,12 +925,18 @@ int DisplayNextCommand(std::string* line, int64_t waitMs) {
     while (!g_pending.empty()) {
         Pending p = g_pending.front();
         g_pending.pop_front();
-        if (p.event) {
+        if (p.key) p.window = S_KeyWindow(p.window);
+        if (p.event || p.key) {
             // A person's event runs here, in its window made active, as a command would.
             if (!S_Present(p.window)) continue;
             if (kitcore::ActiveWindow() != p.window && !p.window->modalRunning)
                 kitcore::Guarded("display", [&] { WIN_Show(p.window->self); });
-            if (S_Present(p.window)) kitcore::Guarded("display", p.event);
+            if (S_Present(p.window) && p.key) {
+                KitObject* window = p.window;
+                kitcore::Guarded("display", [&] { kitcore::PersonKey(window, p.code, p.character, p.mods); });
+            } else if (S_Present(p.window)) {
+                kitcore::Guarded("display", p.event);
+            }
             return 0;
         }
         *line = !p.ready.empty() ? p.ready : S_PendingCommand(p);

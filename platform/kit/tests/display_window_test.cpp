@@ -131,6 +131,30 @@ TEST_F(KitDisplayWindow, APressThatTracksTheMouseGetsThePersonsMovesUntilTheRele
     EXPECT_EQ(Read(journal_).find("note dragged 0 "), std::string::npos) << Read(journal_);
 }
 
+// A person who types on at once after the key that opens a window (before the window is on the
+// screen, the keyboard still on the window behind) types into the window that opens, which the
+// program made the active one: the key is not left to the window behind it.
+TEST_F(KitDisplayWindow, AKeyTypedAheadReachesTheWindowJustOpened) {
+    ASSERT_TRUE(Journaled("display open"));
+    auto count = [&](const std::string& line) {
+        std::string text = Read(journal_);
+        int n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    };
+    // "Later" takes the focus with a click; its window closes itself a second after it opens.
+    X("mousemove --window " + window_ + " 165 72 click 1");
+    ASSERT_TRUE(Until([&] { return count("close Later") == 1; }, 30000)) << Read(journal_);
+    for (int round = 2; round <= 3; ++round) {
+        X("key --delay 0 Return x");
+        ASSERT_TRUE(Until([&] { return count("> key ") >= 2 * round - 2; }, 30000)) << Read(journal_);
+        std::string journal = Read(journal_);
+        std::string key = journal.substr(journal.rfind("> key "));
+        EXPECT_EQ(key.substr(0, key.find('\n')), "> key Later 1 \"x\"") << "round " << round << "\n" << journal;
+        ASSERT_TRUE(Until([&] { return count("close Later") >= round; }, 30000)) << journal;
+    }
+}
+
 // An idle program sleeps: over half a second with nothing to do it wakes only for its timer and
 // paints only what its last event changed (a loop that woke to poll every few milliseconds, or
 // drew its windows again each time, wakes and paints many times); the timer fires without any

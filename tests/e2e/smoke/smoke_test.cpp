@@ -93,9 +93,6 @@ struct Known {
     int issue;
 };
 const std::vector<Known> kKnown = {
-    // KNOWN: in real windows the navigator's tree keeps Tab (without a display it leaves), so the
-    // keys alone never reach the Go To panel.
-    {"hldesk: Home and Tab reach the Go To code field", 95},
 };
 
 int KnownIssue(const std::string& step) {
@@ -449,11 +446,11 @@ protected:
         return came || Missed(p, step);
     }
     // The README's task with the keys alone, from the navigator as the sign-on leaves it: Home
-    // to its first activity (Go To), Tab to the code field, "vend", Enter opens Vendor Maintenance,
+    // to the tree's top, "g" to Go To, Tab to the code field, "vend", Enter opens Vendor Maintenance,
     // "V100", Actions > Read, Window > Close all. A step that does not come ends the road; the
     // windows it left open are closed.
     void KeyboardRoad(const Program& p, const std::string& window) {
-        bool done = KeysFind(p, "key Home Tab type vend", "> key Win1.Code 1 \"d\"", "Home and Tab reach the Go To code field") &&
+        bool done = KeysFind(p, "key Home g Tab type vend", "> key Win1.Code 1 \"d\"", "Home, g and Tab reach the Go To code field") &&
                     KeysFind(p, "key Return", "open Win1 \"Vendor Maintenance\"", "Enter in the code field opens VEND") &&
                     KeysFind(p, "type V100", "> key Win1.VEND_NUM 1 \"0\"", "the vendor's number is typed into VEND") &&
                     KeysFind(p, "key alt+a", "+window", "alt+a drops the Actions menu") &&
@@ -512,7 +509,7 @@ protected:
             auto readItems = [&](const std::string& desk) {
                 Click(desk, 80, 162);   // the navigator's Go To
                 if (!has("Win1.Tree \" Go To \"")) return false;
-                X("mousemove --window " + desk + " 335 95 click 1 type --delay 20 vitm");
+                X("mousemove --window " + desk + " 335 95 click 1 key ctrl+a type --delay 20 vitm");
                 if (!has("> key Win1.Code 1 \"m\"")) return false;
                 X("key Return");
                 if (!has("open Win1 \"Vendor Items\"")) return false;
@@ -846,16 +843,7 @@ struct KnownDay {
     const char* what;     // "keys": a cycle's key lost; "memory": memory after cycle 200
     const char* reason;
 };
-const char* const kFirstKeyLost = "the first key in a window just opened is sometimes lost, though it has the keyboard";
 const std::vector<KnownDay> kKnownDays = {
-    {"rulepad", "keys", kFirstKeyLost},
-    {"annexdesk", "keys", kFirstKeyLost},
-    {"annexd", "keys", kFirstKeyLost},
-    {"relayd", "keys", kFirstKeyLost},
-    {"prefedit", "keys", kFirstKeyLost},
-    {"overseermain", "keys", kFirstKeyLost},
-    {"formsmith", "keys", kFirstKeyLost},
-    {"panelforge", "keys", kFirstKeyLost},
 };
 
 const KnownDay* KnownDayFinding(const std::string& program, const std::string& what) {
