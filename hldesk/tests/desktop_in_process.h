@@ -18,7 +18,7 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/kitjournal.h"
 #include "platform/kit/kittest.h"
-#include "tests/support/memory_use.h"
+#include "platform/os/memory_use.h"
 #include "wkres/wkres.h"
 
 

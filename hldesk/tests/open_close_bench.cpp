@@ -19,7 +19,7 @@
 #include "hldesk/tests/desktop_in_process.h"
 #include "platform/kit/display.h"
 #include "platform/kit/internal.h"
-#include "tests/support/memory_use.h"
+#include "platform/os/memory_use.h"
 
 namespace {
 

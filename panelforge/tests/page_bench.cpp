@@ -21,7 +21,7 @@
 #include "platform/kit/kittest.h"
 #include "platform/kit/scriptcmd.h"
 #include "platform/os/os.h"
-#include "tests/support/memory_use.h"
+#include "platform/os/memory_use.h"
 
 namespace fs = std::filesystem;
 

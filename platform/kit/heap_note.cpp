@@ -4,7 +4,7 @@
 // (an allocator keeps pages it has freed).
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
-#include "tests/support/memory_use.h"
+#include "platform/os/memory_use.h"
 
 #include <cstdlib>
 #include <cstring>

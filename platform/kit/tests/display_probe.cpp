@@ -16,7 +16,7 @@
 // window ("note confirm answer <n>").
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
-#include "tests/support/memory_use.h"
+#include "platform/os/memory_use.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

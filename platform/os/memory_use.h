@@ -1,4 +1,4 @@
-// What a test's or benchmark's own process holds: the heap in use and the resident pages.
+// What a process holds: the heap in use and the resident pages (for the journal's heap notes, tests and benchmarks).
 #pragma once
 
 #include <malloc.h>
