@@ -800,6 +800,9 @@ struct Day {
     std::string setup;   // a person's input placing the focus before the cycles ("--window W": the main window)
     // A cycle: each step's keys, then the journal's next line holding its mark is waited for.
     std::vector<std::pair<std::string, std::string>> steps;
+    // The last window the program opens as it starts, waited for (shown with the keyboard) before
+    // the setup, as a person waits for a program to settle before going to its main window.
+    std::string settled = {};
 };
 
 const std::vector<Day>& Days() {
@@ -817,7 +820,8 @@ const std::vector<Day>& Days() {
         {"hldesk", "mousemove --window W 80 162 click 1 mousemove --window W 335 95 click 1",
          then({{"key ctrl+a type vend key Return", "open Win1 \"Vendor Maintenance\""}, {"key alt+w", "+window"}}, "key l",
               "close Win1 \"Vendor Maintenance\"")},
-        {"rulepad", "windowfocus --sync W", then(menu("h", "a", "open "), "key Return", "close ")},
+        {"rulepad", "windowfocus --sync W", then(menu("h", "a", "open "), "key Return", "close "),
+         "open Win1 \"Workflow Setup"},
         {"annexdesk", "", then(menu("h", "a", "open "), "key Return", "close ")},
         {"annexd", "", then(menu("h", "a", "open "), "key Return", "close ")},
         {"relayd", "", then(menu("s", "l", "open Win4 "), "key Return", "close Win4 ")},
@@ -941,6 +945,9 @@ TEST_P(AllDay, OpensAndClosesItsWindows200Times) {
         for (std::string word; words >> word;) all += (all.empty() ? "" : " ") + (word == "W" ? window : word);
         return all;
     };
+    from_ = 0;
+    if (!day.settled.empty())
+        ASSERT_TRUE(Next(day.settled, window, 30000)) << p.name << ": no " << day.settled << "\n" << Read(journal_);
     if (!day.setup.empty()) X(withWindow(day.setup));
     from_ = Read(journal_).size();
     // A step known to fail is waited for only briefly (if it comes, the run goes on as usual).
