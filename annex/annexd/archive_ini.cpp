@@ -1,8 +1,6 @@
 // The archive database list file: locating it, replacing, reading and removing a section.
 #include "annex/annexd/archive_ini.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/folder_lock.h"
 #include "platform/os/os.h"
 #include "utilbox/parse.h"
 #include "platform/os/utf8.h"
@@ -123,30 +122,13 @@ bool S_IsMissing(const char* path) {
     return ::stat(os::ResolvePath(path).c_str(), &st) != 0 && errno == ENOENT;
 }
 
-// Holds the lock of the file's folder while a section is replaced, so that two programs sharing
-// the file never lose each other's section.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& path) {
-        std::string dir = os::DirName(os::ResolvePath(path));
-        fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
 }  // namespace
 
 void ArchiveIniRemoveSection(const char* path, const char* header) {
     if (!path || !header) return;
-    FolderLock lock(path);
+    // The folder's lock while a section is replaced, so that two programs sharing the file never
+    // lose each other's section.
+    os::FolderLock lock(os::FolderOf(path));
     std::string text, kept;
     if (!os::ReadWholeFile(path, text)) return;
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
@@ -183,7 +165,9 @@ int ArchiveIniWriteSection(const char* path, ArchiveServerList* list, const char
 
 int ArchiveIniWriteSections(const char* path, const std::vector<ArchiveIniSection>& sections) {
     if (!path) return 0;
-    FolderLock lock(path);
+    // The folder's lock while a section is replaced, so that two programs sharing the file never
+    // lose each other's section.
+    os::FolderLock lock(os::FolderOf(path));
     std::string text;
     // A file that is there but cannot be read is never taken for an empty one: its other
     // sections would be lost with it.
