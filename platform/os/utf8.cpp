@@ -1,5 +1,10 @@
-// UTF-8 characters for text limits, cuts and splits (see utf8.h).
+// UTF-8 characters and graphemes for text limits, cuts, splits and letter case (see utf8.h).
 #include "platform/os/utf8.h"
+
+#include <utf8proc.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace os {
 
@@ -13,6 +18,67 @@ bool S_Utf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 size_t S_Utf8Step(std::string_view text, size_t at) {
     size_t length = Utf8CharLength(text, at);
     return length ? length : 1;
+}
+
+// The code point of the valid character of `length` bytes at `at`.
+utf8proc_int32_t S_Utf8Decode(std::string_view text, size_t at, size_t length) {
+    utf8proc_int32_t code = -1;
+    utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at), static_cast<utf8proc_ssize_t>(length), &code);
+    return code;
+}
+
+// One grapheme: its bytes [begin, end) and how many characters it holds.
+struct S_Utf8Cluster {
+    size_t begin = 0, end = 0, chars = 0;
+};
+
+// The grapheme that starts at `at` (a grapheme start): characters are joined while the Unicode
+// library finds no break between them; a stray byte stands alone.
+S_Utf8Cluster S_Utf8ClusterAt(std::string_view text, size_t at) {
+    size_t length = Utf8CharLength(text, at);
+    if (!length) return {at, at + 1, 1};
+    utf8proc_int32_t previous = S_Utf8Decode(text, at, length);
+    utf8proc_int32_t state = 0;
+    S_Utf8Cluster cluster{at, at + length, 1};
+    while (cluster.end < text.size()) {
+        size_t next = Utf8CharLength(text, cluster.end);
+        if (!next) break;
+        utf8proc_int32_t code = S_Utf8Decode(text, cluster.end, next);
+        if (utf8proc_grapheme_break_stateful(previous, code, &state)) break;
+        previous = code;
+        cluster.end += next;
+        ++cluster.chars;
+    }
+    return cluster;
+}
+
+// Calls `visit` with each grapheme from the start until it answers false.
+template <class Visit>
+void S_Utf8EachCluster(std::string_view text, Visit visit) {
+    for (size_t at = 0; at < text.size();) {
+        S_Utf8Cluster cluster = S_Utf8ClusterAt(text, at);
+        if (!visit(cluster)) return;
+        at = cluster.end;
+    }
+}
+
+// The text with each valid character mapped by `map`; stray bytes are kept.
+template <class Map>
+std::string S_Utf8MapChars(std::string_view text, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        size_t length = Utf8CharLength(text, at);
+        if (!length) {
+            out += text[at++];
+            continue;
+        }
+        utf8proc_uint8_t encoded[4];
+        utf8proc_ssize_t n = utf8proc_encode_char(map(S_Utf8Decode(text, at, length)), encoded);
+        out.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(n));
+        at += length;
+    }
+    return out;
 }
 
 }  // namespace
@@ -57,35 +123,62 @@ size_t Utf8Count(std::string_view text) {
     return count;
 }
 
-size_t Utf8Prefix(std::string_view text, size_t chars) {
-    size_t at = 0;
-    for (; at < text.size() && chars > 0; --chars) at += S_Utf8Step(text, at);
-    return at;
+std::vector<std::string> Utf8Graphemes(std::string_view text) {
+    std::vector<std::string> graphemes;
+    S_Utf8EachCluster(text, [&](const S_Utf8Cluster& c) {
+        graphemes.emplace_back(text.substr(c.begin, c.end - c.begin));
+        return true;
+    });
+    return graphemes;
+}
+
+size_t Utf8GraphemeCount(std::string_view text) {
+    size_t count = 0;
+    S_Utf8EachCluster(text, [&](const S_Utf8Cluster&) { return ++count, true; });
+    return count;
 }
 
 size_t Utf8Boundary(std::string_view text, size_t at) {
     if (at >= text.size()) return text.size();
-    // Back over continuation bytes only while they belong to a valid character started before.
-    for (size_t back = 1; back <= 3 && back <= at; ++back) {
-        if (!S_Utf8Continuation(static_cast<unsigned char>(text[at - back + 1]))) break;
-        size_t length = Utf8CharLength(text, at - back);
-        if (length > back) return at - back;
-    }
-    return at;
+    size_t start = 0;
+    S_Utf8EachCluster(text, [&](const S_Utf8Cluster& c) {
+        if (c.end > at) return start = c.begin, false;
+        return true;
+    });
+    return start;
+}
+
+bool Utf8IsBoundary(std::string_view text, size_t at) { return at >= text.size() || Utf8Boundary(text, at) == at; }
+
+size_t Utf8NextGrapheme(std::string_view text, size_t at) {
+    if (at >= text.size()) return text.size();
+    return S_Utf8ClusterAt(text, Utf8Boundary(text, at)).end;
+}
+
+size_t Utf8PrevGrapheme(std::string_view text, size_t at) {
+    if (at == 0) return 0;
+    return Utf8Boundary(text, std::min(at, text.size()) - 1);
 }
 
 size_t Utf8Fit(std::string_view text, size_t chars, size_t bytes) {
-    size_t at = 0;
-    for (; at < text.size() && chars > 0; --chars) {
-        size_t step = S_Utf8Step(text, at);
-        if (at + step > bytes) break;
-        at += step;
-    }
-    return at;
+    size_t end = 0, used = 0;
+    S_Utf8EachCluster(text, [&](const S_Utf8Cluster& c) {
+        if (used + c.chars > chars || c.end > bytes) return false;
+        used += c.chars;
+        end = c.end;
+        return true;
+    });
+    return end;
 }
+
+size_t Utf8Prefix(std::string_view text, size_t chars) { return Utf8Fit(text, chars, std::string_view::npos); }
 
 std::string Utf8Cut(std::string_view text, size_t chars, size_t bytes) {
     return std::string(text.substr(0, Utf8Fit(text, chars, bytes)));
+}
+
+bool Utf8Fits(std::string_view text, size_t chars, size_t bytes) {
+    return text.size() <= bytes && Utf8Count(text) <= chars;
 }
 
 size_t Utf8CopyTo(char* buffer, size_t size, std::string_view text) {
@@ -104,6 +197,36 @@ std::string Utf8PadLeft(std::string_view text, size_t chars) {
 std::string Utf8PadRight(std::string_view text, size_t chars) {
     size_t have = Utf8Count(text);
     return have >= chars ? std::string(text) : std::string(text) + std::string(chars - have, ' ');
+}
+
+std::string Utf8Upper(std::string_view text) { return S_Utf8MapChars(text, utf8proc_toupper); }
+
+std::string Utf8Lower(std::string_view text) { return S_Utf8MapChars(text, utf8proc_tolower); }
+
+std::string Utf8Fold(std::string_view text) {
+    std::string clean = Utf8Clean(text);
+    utf8proc_uint8_t* folded = nullptr;
+    utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(clean.data()), static_cast<utf8proc_ssize_t>(clean.size()),
+                                      &folded, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
+    std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(folded, &std::free);
+    if (n < 0) return Utf8Lower(clean);
+    return std::string(reinterpret_cast<const char*>(folded), static_cast<size_t>(n));
+}
+
+int Utf8CompareCaseless(std::string_view a, std::string_view b) { return Utf8Fold(a).compare(Utf8Fold(b)); }
+
+bool Utf8IsBlank(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        size_t length = Utf8CharLength(text, at);
+        if (!length) return false;   // a stray byte shows as a replacement mark
+        switch (utf8proc_category(S_Utf8Decode(text, at, length))) {
+            case UTF8PROC_CATEGORY_ZS: case UTF8PROC_CATEGORY_ZL: case UTF8PROC_CATEGORY_ZP:
+            case UTF8PROC_CATEGORY_CC: case UTF8PROC_CATEGORY_CF: break;
+            default: return false;
+        }
+        at += length;
+    }
+    return true;
 }
 
 }  // namespace os
