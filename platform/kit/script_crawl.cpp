@@ -81,6 +81,7 @@ void S_CheckWindow(KitObject* window) {
     for (KitObject* w : all) {
         if (!w || !IsLive(w->self)) continue;
         CheckKeys(w);
+        if (IsLive(w->self)) CheckMnemonics(w);
         if (IsLive(w->self)) CheckText(w);
     }
     if (IsLive(window->self)) CheckTyping(window);

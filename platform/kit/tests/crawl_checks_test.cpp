@@ -26,20 +26,35 @@ window Plain {
     DefaultButton OK { text = "OK" x = 10 y = 100 width = 60 }
     Button Cancel { text = "Cancel" x = 80 y = 100 width = 60 }
 }
+window Marked {
+    title = "Marked" width = 320 height = 160
+    Label NameLabel { text = "&Name" x = 10 y = 10 width = 60 }
+    TextEdit Name { x = 80 y = 10 width = 100 }
+    CheckButton Fast { text = "&Fast" x = 10 y = 40 width = 80 }
+    DefaultButton OK { text = "&OK" x = 10 y = 100 width = 60 }
+    Button Cancel { text = "Cancel" x = 80 y = 100 width = 60 }
+}
 window Faulty {
     title = "Faulty" width = 320 height = 160
     Label CodeLabel { text = "Code" x = 10 y = 10 width = 60 }
     TextEdit Code { x = 80 y = 10 width = 100 }
     Label NoteLabel { text = "Note" x = 10 y = 40 width = 60 }
     TextEdit Note { x = 80 y = 40 width = 100 maxchars = 6 }
-    DefaultButton OK { text = "OK" x = 10 y = 100 width = 60 }
-    Button Cancel { text = "Cancel" x = 80 y = 100 width = 60 }
+    DefaultButton OK { text = "&OK" x = 10 y = 100 width = 60 }
+    Button Cancel { text = "&Cancel" x = 80 y = 100 width = 60 }
+    Button Copy { text = "&Copy" x = 150 y = 100 width = 60 }
+    Button Print { text = "&Print" x = 220 y = 100 width = 60 }
 }
 )";
 
-// Code keeps Tab, and takes Escape as OK; Note keeps its first 6 bytes whatever they hold.
+// Code keeps Tab, takes Escape as OK and keeps every Alt key; Note keeps its first 6 bytes
+// whatever they hold.
 int FaultyProc(void* object, int event) {
     std::string name = RES_GetName(object);
+    if (event == KEV_KEY && name == "Code" && (EVT_GetModifiers() & EVT_MOD_ALT)) {
+        VOBJ_ConsumeKey(object);
+        return 1;
+    }
     if (event == KEV_KEY && name == "Code" && (EVT_GetKey() == KEY_CODE_TAB || EVT_GetKey() == 3)) {
         VOBJ_ConsumeKey(object);
         if (EVT_GetKey() == 3) BUT_Press(PANEL_FindObject(VOBJ_GetWindow(object), "OK"));
@@ -73,6 +88,7 @@ struct KitCrawlChecks : ::testing::Test {
         kit::ClearJournal();
         KitObject* k = kitcore::K(window);
         kitcore::CheckKeys(k);
+        if (kitcore::IsLive(window)) kitcore::CheckMnemonics(k);
         kitcore::CheckText(k);
         if (!kitcore::IsLive(window)) return {"the window went"};
         VOBJ_SetFocus(PANEL_FindObject(window, faulty ? "Code" : "Name"));   // Escape where the person types
@@ -87,6 +103,24 @@ struct KitCrawlChecks : ::testing::Test {
 
 TEST_F(KitCrawlChecks, AWindowAPersonCanWorkGivesNoFinding) {
     EXPECT_EQ(Findings("Plain", false), std::vector<std::string>{});
+    EXPECT_EQ(Findings("Marked", false), std::vector<std::string>{});
+}
+
+// Alt with a mnemonic works its control as a click does: a label's letter focuses its field, a
+// check box's toggles it, a push button's presses it; Down moves between radio buttons of a group.
+TEST_F(KitCrawlChecks, MnemonicsWorkTheirControls) {
+    void* window = WIN_Load("CHECKS", "Marked");
+    WIN_Show(window);
+    KitObject* k = kitcore::K(window);
+    void* fast = PANEL_FindObject(window, "Fast");
+    VOBJ_SetFocus(PANEL_FindObject(window, "OK"));
+    kitcore::PersonKey(k, KEY_CODE_CTRL_CHAR, "n", EVT_MOD_ALT);
+    EXPECT_EQ(kitcore::FocusObject(), PANEL_FindObject(window, "Name"));
+    kitcore::PersonKey(k, KEY_CODE_CTRL_CHAR, "F", EVT_MOD_ALT);
+    EXPECT_EQ(kitcore::FocusObject(), fast);
+    EXPECT_EQ(BUT_IsOn(fast), 1);
+    EXPECT_EQ(kitcore::MnemonicLetter("Save && E&xit"), 'x');
+    EXPECT_EQ(kitcore::MnemonicLetter("R&&D"), 0);
 }
 
 TEST_F(KitCrawlChecks, KeptTabCutTextAndEscapeAsOkAreFound) {
@@ -101,6 +135,9 @@ TEST_F(KitCrawlChecks, KeptTabCutTextAndEscapeAsOkAreFound) {
     EXPECT_TRUE(has("text CHECKS.Faulty Note: 2-byte characters: holds 3 of 6")) << ::testing::PrintToString(found);
     EXPECT_TRUE(has("text CHECKS.Faulty Note: 4-byte characters")) << ::testing::PrintToString(found);
     EXPECT_TRUE(has("keys CHECKS.Faulty -: escape presses \"OK\"")) << ::testing::PrintToString(found);
+    // Copy and Cancel share "c"; Code, where the focus lands, keeps every Alt key.
+    EXPECT_TRUE(has("keys CHECKS.Faulty Copy: mnemonic \"c\" is also Cancel's")) << ::testing::PrintToString(found);
+    EXPECT_TRUE(has("keys CHECKS.Faulty Print: mnemonic \"p\" does not reach it")) << ::testing::PrintToString(found);
 }
 
 }  // namespace
