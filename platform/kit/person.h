@@ -146,6 +146,14 @@ int CheckText(KitObject* window);
 // focus lands as the window opens, reaches its control (found without pressing it). Findings as
 // "keys <window> <control>: mnemonic ...".
 void CheckMnemonics(KitObject* window);
+// The crawl into nested windows (crawl_nested.cpp): every push button of the window that may open
+// a window pressed, and each window it opens checked, its buttons pressed in turn (to a bounded
+// depth) and left; a modal dialog met during the crawl is worked so inside its run. The checks the
+// crawl makes of every window it meets (script_crawl.cpp): keys, mnemonics, text and typing, for
+// it and the child windows inside it.
+void CrawlButtons(KitObject* window);
+void CrawlModal(KitObject* window);
+void CheckWindowAsCrawled(KitObject* window);
 // While a probe is set, a mnemonic's key works nothing: the control it would work is stored there.
 void SetMnemonicProbe(KitObject** hit);
 // What the crawl's checks watch: a pop-up menu opened (MENU_Popup), a button pressed (BUT_Press).

@@ -98,8 +98,9 @@ void S_CloseNew(const std::set<KitObject*>& before) {
         std::reverse(fresh.begin(), fresh.end());
         for (KitObject* w : fresh) {
             if (!IsLive(w->self)) continue;
-            if (round == 0) {   // a person's keys, before it goes; then Escape, which may close it
+            if (round == 0) {   // a person's keys and its buttons, before it goes; then Escape, which may close it
                 S_CheckWindow(w);
+                if (IsLive(w->self)) CrawlButtons(w);
                 if (IsLive(w->self)) CheckEscape(w);
             }
             if (!IsLive(w->self)) continue;
@@ -140,6 +141,7 @@ bool C_Crawl(const ScriptCall& c) {
     S_Collect(bar, "", items, 0);
     g_phase = CrawlPhase::Command;
     S_CheckWindow(k);
+    if (IsLive(window)) CrawlButtons(k);
     if (!IsLive(window)) return c.Fail(c.words[1] + " went while its keys were checked");
     int chosen = 0;
     for (const CrawlItem& item : items) {
@@ -208,6 +210,8 @@ KitObject* S_FindCancel(KitObject* o, int depth) {
 }  // namespace
 
 CrawlPhase Crawling() { return g_phase; }
+
+void CheckWindowAsCrawled(KitObject* window) { S_CheckWindow(window); }
 
 void* CrawlCancelButton(void* window) {
     KitObject* found = S_FindCancel(K(window), 0);

@@ -34,6 +34,14 @@ window Marked {
     DefaultButton OK { text = "&OK" x = 10 y = 100 width = 60 }
     Button Cancel { text = "Cancel" x = 80 y = 100 width = 60 }
 }
+menu OpenerMenu {
+    item Help { text = "&Help" id = 10 item About { text = "&About" id = 11 } }
+}
+window Opener {
+    title = "Opener" width = 320 height = 100
+    Button Details { text = "&Details..." x = 10 y = 10 width = 90 }
+    Button Cancel { text = "Cancel" x = 110 y = 10 width = 60 }
+}
 window Faulty {
     title = "Faulty" width = 320 height = 160
     Label CodeLabel { text = "Code" x = 10 y = 10 width = 60 }
@@ -63,6 +71,18 @@ int FaultyProc(void* object, int event) {
     int result = TED_DefNfy(object, event);
     if (name == "Note" && std::string(TED_GetText(object)).size() > 6) TED_SetText(object, std::string(TED_GetText(object)).substr(0, 6).c_str());
     return result;
+}
+
+// Details opens Faulty as a modal dialog, whose faults only a crawl that presses it meets.
+int OpenerProc(void* object, int event) {
+    if (event == KEV_PRESS && std::string(RES_GetName(object)) == "Details") {
+        void* dialog = WIN_Load("CHECKS", "Faulty");
+        for (const char* field : {"Code", "Note"}) RES_SetNfy(PANEL_FindObject(dialog, field), FaultyProc);
+        WIN_RunModal(dialog);
+        WIN_Close(dialog);
+        return 1;
+    }
+    return BUT_DefNfy(object, event);
 }
 
 struct KitCrawlChecks : ::testing::Test {
@@ -121,6 +141,22 @@ TEST_F(KitCrawlChecks, MnemonicsWorkTheirControls) {
     EXPECT_EQ(BUT_IsOn(fast), 1);
     EXPECT_EQ(kitcore::MnemonicLetter("Save && E&xit"), 'x');
     EXPECT_EQ(kitcore::MnemonicLetter("R&&D"), 0);
+}
+
+// The crawl presses the buttons that open windows and checks the dialogs they open.
+TEST_F(KitCrawlChecks, TheCrawlChecksTheDialogsAButtonOpens) {
+    void* window = WIN_Load("CHECKS", "Opener");
+    RES_SetNfy(PANEL_FindObject(window, "Details"), OpenerProc);
+    WIN_SetMenuBar(window, MENU_Load("CHECKS", "OpenerMenu"));
+    WIN_Show(window);
+    kit::ClearJournal();
+    ASSERT_TRUE(kit::RunCommand("crawl Opener"));
+    std::string journal;
+    for (const std::string& line : kit::Journal()) journal += line + "\n";
+    EXPECT_NE(journal.find("crawl press Opener Details"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("keys CHECKS.Faulty Code: tab stays"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("keys CHECKS.Faulty Copy: mnemonic \"c\" is also Cancel's"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("modal Faulty unanswered (cancel button)"), std::string::npos) << journal;
 }
 
 TEST_F(KitCrawlChecks, KeptTabCutTextAndEscapeAsOkAreFound) {

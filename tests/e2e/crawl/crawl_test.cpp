@@ -13,8 +13,10 @@
 // reach Exit, Close all and Help's Contents. A document window's own menu bar is crawled as it is
 // opened. Every window met is also worked with the keyboard alone and its fields filled with
 // multi-byte text (the kit's `checks`: Tab round, list, tree, choice box and notebook keys,
-// Shift+F10, Escape, every notebook page inside the window); a finding ("keys ..." or "text ...")
-// fails the run. Findings that an open piece of work still has to mend are listed in kKnown,
+// Shift+F10, Escape, every notebook page inside the window, mnemonics that neither clash nor miss
+// their control); a finding ("keys ..." or "text ...") fails the run. In the windows the crawl
+// opens, each button that may open a window is pressed and what it opens is checked too, down to
+// two levels, modal dialogs included (the chooser, a dialog's own dialogs). Findings that an open piece of work still has to mend are listed in kKnown,
 // kKnownLayout and kKnownKeys, each with the program it belongs to, and windows whose own keys
 // differ on purpose in kKeyExceptions; they are the only ones tolerated.
 #include <gtest/gtest.h>
