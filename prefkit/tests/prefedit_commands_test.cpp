@@ -86,15 +86,16 @@ TEST_F(PrefeditCommands, TheChoosersSaveTheFilePickedByKeysAndFilterOnAWildcard)
     EXPECT_TRUE(Journaled("file \"Save As\" -> \"" + Path("zz.ini") + "\"")) << Read("journal.txt");
     EXPECT_NE(Read("zz.ini").find("Printer=lp7"), std::string::npos) << Read("zz.ini");
     EXPECT_FALSE(os::FileExists(Path("*.ini")));
-    // Save User Profile As: "*.pro" typed lists the profiles only; the row picked by keys answers.
-    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 32\nfile *.pro\ndump FileChooser\n"
+    // Save User Profile As: "*.pro" typed and Enter list the profiles only; the row picked by keys
+    // answers.
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 32\nkeys FileChooser {Ctrl+A} *.pro {Enter}\ndump FileChooser\n"
                   "keys FileChooser {Shift+Tab} {End} {Enter}\nanswer ok\nfile cancel\nclose WinOne\nanswer no\n"),
               0);
     std::string journal = Read("journal.txt");
     EXPECT_NE(journal.find("[AUDIT.PRO]"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("zz.ini"), std::string::npos) << journal;
     EXPECT_NE(journal.find("-> \"" + Path("AUDIT.PRO") + "\""), std::string::npos) << journal;
-    EXPECT_EQ(journal.find("*.pro\"\n"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("/*.pro\""), std::string::npos) << journal;
     for (const char* made : {"userid.pro", "userid.ini", "*.pro"}) EXPECT_FALSE(os::FileExists(Path(made))) << made;
 }
 

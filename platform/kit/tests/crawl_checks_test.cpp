@@ -53,6 +53,17 @@ window Faulty {
     Button Copy { text = "&Copy" x = 150 y = 100 width = 60 }
     Button Print { text = "&Print" x = 220 y = 100 width = 60 }
 }
+window Deeper {
+    title = "Deeper" width = 320 height = 160
+    Label CodeLabel { text = "Code" x = 10 y = 10 width = 60 }
+    TextEdit Code { x = 80 y = 10 width = 100 }
+    Label NoteLabel { text = "Note" x = 10 y = 40 width = 60 }
+    TextEdit Note { x = 80 y = 40 width = 100 maxchars = 6 }
+    DefaultButton OK { text = "&OK" x = 10 y = 100 width = 60 }
+    Button Cancel { text = "&Cancel" x = 80 y = 100 width = 60 }
+    Button Copy { text = "&Copy" x = 150 y = 100 width = 60 }
+    Button Print { text = "&Print" x = 220 y = 100 width = 60 }
+}
 )";
 
 // Code keeps Tab, takes Escape as OK and keeps every Alt key; Note keeps its first 6 bytes
@@ -73,10 +84,10 @@ int FaultyProc(void* object, int event) {
     return result;
 }
 
-// Details opens Faulty as a modal dialog, whose faults only a crawl that presses it meets.
+// Details opens Deeper (Faulty's like) as a modal dialog, whose faults only a crawl that presses it meets.
 int OpenerProc(void* object, int event) {
     if (event == KEV_PRESS && std::string(RES_GetName(object)) == "Details") {
-        void* dialog = WIN_Load("CHECKS", "Faulty");
+        void* dialog = WIN_Load("CHECKS", "Deeper");
         for (const char* field : {"Code", "Note"}) RES_SetNfy(PANEL_FindObject(dialog, field), FaultyProc);
         WIN_RunModal(dialog);
         WIN_Close(dialog);
@@ -154,9 +165,9 @@ TEST_F(KitCrawlChecks, TheCrawlChecksTheDialogsAButtonOpens) {
     std::string journal;
     for (const std::string& line : kit::Journal()) journal += line + "\n";
     EXPECT_NE(journal.find("crawl press Opener Details"), std::string::npos) << journal;
-    EXPECT_NE(journal.find("keys CHECKS.Faulty Code: tab stays"), std::string::npos) << journal;
-    EXPECT_NE(journal.find("keys CHECKS.Faulty Copy: mnemonic \"c\" is also Cancel's"), std::string::npos) << journal;
-    EXPECT_NE(journal.find("modal Faulty unanswered (cancel button)"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("keys CHECKS.Deeper Code: tab stays"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("keys CHECKS.Deeper Copy: mnemonic \"c\" is also Cancel's"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("modal Deeper unanswered (cancel button)"), std::string::npos) << journal;
 }
 
 TEST_F(KitCrawlChecks, KeptTabCutTextAndEscapeAsOkAreFound) {
