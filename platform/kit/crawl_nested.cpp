@@ -49,7 +49,8 @@ void S_NestedButtons(KitObject* k, KitObject* window, std::vector<KitObject*>& o
     for (KitObject* child : k->children) {
         if (child->destroyed || child->hidden || IsA(child->self, WIN_Class()) || kitcore::OnHiddenPage(child)) continue;
         if (IsA(child->self, BUT_ClassB()) && BUT_GetKind(child->self) == BUT_KIND_PUSH && kitcore::ReachesInput(child) &&
-            child->editable && BUT_GetDefault(window->self) != child->self && !S_EndsOrActs(S_NestedLabel(child->text)) &&
+            child->editable && BUT_GetDefault(window->self) != child->self &&
+            !S_EndsOrActs(S_NestedLabel(child->text.empty() ? child->name : child->text)) &&
             std::atoi(RES_GetAttr(child->self, "cancel")) == 0)
             out.push_back(child);
         S_NestedButtons(child, window, out, depth + 1);

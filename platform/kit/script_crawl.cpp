@@ -180,12 +180,19 @@ bool C_Crawl(const ScriptCall& c) {
 
 const ScriptCommandRegistrar kCrawl("crawl", &C_Crawl, "crawl W [skip id...] | crawl W menus");
 
-// "checks W": the checks the crawl makes of every window it meets, for a window a script opened.
+// "checks W": the checks the crawl makes of every window it meets, for a window a script opened,
+// its nested windows included.
 bool C_Checks(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!CLASS_IsSubclass(k->cls, WIN_Class())) return c.Fail(c.words[1] + " is not a window");
     S_CheckWindow(k);
+    // The windows its buttons open are checked as the crawl checks them, answered as the crawl
+    // answers, and left before the script goes on.
+    CrawlPhase was = g_phase;
+    g_phase = CrawlPhase::Command;
+    if (IsLive(k->self)) CrawlButtons(k);
+    g_phase = was;
     return true;
 }
 

@@ -78,6 +78,13 @@ const char* const kOverseerWalk =
     "press Shell.EFFDATE\npress Win1.OK\n"
     "press Shell.GHOST\npress Win1.OK\n";
 
+// Before its crawl, the rule designer's Rules Definition window on the demo's invoice rules, with a
+// rule's actions page shown: its buttons open the Destination, Subject and Text and List of
+// values windows, which the checks press and work in turn. The window is left without saving.
+const char* const kRulepadWalk =
+    "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
+    "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\nchecks RulesDefWin\nclose RulesDefWin\nanswer no\n";
+
 // Every command of the resource editor on the demo's VEND.DAT: a page of each kind of resource
 // there, kept and left, and the module's edits, saved and loaded again; then the resource choosers
 // on the demo's invoice and vendor item libraries.
@@ -142,7 +149,7 @@ std::string Repeat(const std::string& text, int times) {
 const std::vector<Program>& Programs() {
     static const std::vector<Program> programs = {
         {"hldesk", {}, kSignOnDesktop + Repeat(kSignOnApp, 2) + GoToWalk(), "Win1", "65407", "close Win1\nanswer yes\n"},
-        {"rulepad", {}, kSignOnDesktop + Repeat(kSignOnApp, 2), "Win1", "65407", "close Win1\nanswer yes\n"},
+        {"rulepad", {}, kSignOnDesktop + Repeat(kSignOnApp, 2) + kRulepadWalk, "Win1", "65407", "close Win1\nanswer yes\n"},
         {"annexdesk", {}, kSignOnDesktop + Repeat(kSignOnApp, 2), "Win1", "201", "close Win1\nanswer yes\n"},
         {"annexd", {}, kSignOnDesktop + Repeat(kSignOnApp, 2) + "type LoginWin.Password \"secret\"\npress LoginWin.OK\n",
          "Win1", "101", "close Win1\nanswer yes\n", {{"notesdata/user.id", kNotesId}}},
