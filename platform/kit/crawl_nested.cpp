@@ -38,7 +38,7 @@ bool S_EndsOrActs(const std::string& label) {
                                          "apply", "save", "delete", "remove", "remove all", "terminate", "execute",
                                          "start", "stop", "start/stop", "run", "build", "start build", "purge", "restore",
                                          "archive", "audit", "print", "reset", "clear", "logoff", "sign off", "send",
-                                         "store", "insert", "update", "done", "finish", "abort", "end", "kill"};
+                                         "store", "insert", "update", "done", "finish", "abort", "end", "kill", "find", "search"};
     for (const char* word : kWords)
         if (label == word) return true;
     return label.empty();

@@ -80,10 +80,10 @@ const char* const kOverseerWalk =
 
 // Before its crawl, the rule designer's Rules Definition window on the demo's invoice rules, with a
 // rule's actions page shown: its buttons open the Destination, Subject and Text and List of
-// values windows, which the checks press and work in turn. The window is left without saving.
+// values windows, which the checks press and work in turn. The window is closed (it asks nothing).
 const char* const kRulepadWalk =
     "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
-    "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\nchecks RulesDefWin\nclose RulesDefWin\nanswer no\n";
+    "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\nchecks RulesDefWin\nclose RulesDefWin\n";
 
 // Every command of the resource editor on the demo's VEND.DAT: a page of each kind of resource
 // there, kept and left, and the module's edits, saved and loaded again; then the resource choosers
@@ -205,6 +205,9 @@ struct KnownFinding {
 // KNOWN FINDINGS, each with the fault it waits for; delete a line once the crawl prints it as no
 // longer met.
 const std::vector<KnownFinding> kKnownKeys = {
+    {"rulepad", "RLDEF.RulesDefWin", "home does not move the selection",
+     "met since the crawl walks the Rules Definition window (nested windows): Home in its rule tree leaves the "
+     "selection where it is; the tree's own key handling is still to be mended"},
 };
 
 // EXCEPTIONS: windows whose own keys differ on purpose, with the reason.
