@@ -1,6 +1,7 @@
 // The crawl's checks of a window find what a person's keyboard meets: a field that keeps Tab, a
-// field that cuts multi-byte text, an Escape that presses OK; a window without such faults gives
-// no finding.
+// field that cuts multi-byte text, an Escape that presses OK, two controls sharing a mnemonic, a
+// mnemonic its window never hears, and the same faults in a dialog that only a button opens; a
+// window without such faults gives no finding.
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 #include "platform/kit/person.h"
