@@ -193,7 +193,7 @@ TEST(BoundFields, Desktop) {
 }
 
 // A bound field of a table window, as its window's resource declares it: a header field (CTEd)
-// or a grid's column (ColSp) that is neither the table's key nor protected, with its length.
+// or a grid's text column (ColSp) that is neither the table's key nor protected, with its length.
 struct DeskBoundField {
     std::string control;   // the CTEd, or the grid
     int column = 0;        // the grid's column, 0 for a header field
@@ -242,7 +242,9 @@ std::vector<DeskTableWindow> DeskStoringWindows(const Install& in) {
                 if (!std::regex_search(text, col, std::regex("object " + m[1].str() + " : ColSp \\{([^}]*)\\}"))) continue;
                 std::string body = col[1];
                 std::smatch width;
-                if (Has(body, "Key = 1") || Has(body, "Protected = 1") || !std::regex_search(body, width, std::regex("EditWidth = (\\d+)")))
+                // A key, a protected column and a date (its mask takes digits only) take no text.
+                if (Has(body, "Key = 1") || Has(body, "Protected = 1") || Has(body, "Type = \"D\"") || Has(body, "MaskString") ||
+                    !std::regex_search(body, width, std::regex("EditWidth = (\\d+)")))
                     continue;
                 w.fields.push_back({control, column, std::stoi(width[1])});
             }
