@@ -306,6 +306,33 @@ TEST(BoundFields, DesktopTableWindows) {
     }
 }
 
+// The invoice's text fields (a line's description of 30 characters, the document's text of 13
+// lines of 60): filled to their length with grapheme-rich text after one grapheme more (refused
+// by the field, told by the text), saved by the window's Save and shown whole in a second run.
+// Its other fields take numbers, dates, flags and host codes, which no person's text is.
+TEST(BoundFields, DesktopInvoice) {
+    Install install;
+    Launcher invoice = DeskLauncher(kDeskSignOn, {"--document", "FIN", "|||INV|AP|00000001|"});
+    const std::string more = "\xE4\xB8\xAD", line = GraphemeRichValue(30), text = GraphemeRichValue(780);
+    Outcome stored = invoice(install,
+                             "type Win1.Lines.Row#2.DESCR \"" + line + more + "\"\nnote full\ndump Win1\n"
+                             "type Win1.Lines.Row#2.DESCR \"" + line + "\"\nclick Win1.Header.VEND_NUM\nchoose Win1 65525\n"
+                             "type TextTable.TEXT_LINE \"" + text + more + "\"\npress TextTable.OK\nnote told\n"
+                             "click Win1.Header.VEND_NUM\nchoose Win1 65525\ntype TextTable.TEXT_LINE \"" + text + "\"\n"
+                             "press TextTable.OK\nchoose Win1 2059\nnote saved\n", {});
+    Outcome again = invoice(install, "note shown\ndump Win1\nclick Win1.Header.VEND_NUM\nchoose Win1 65525\ndump TextTable\n"
+                                     "press TextTable.Cancel\nclose Win1\n", {});
+    std::string full = stored.journal.substr(std::min(stored.journal.find("note full"), stored.journal.size()));
+    EXPECT_TRUE(Has(full, "DESCR CTEd \"" + line + "\"")) << full;
+    EXPECT_TRUE(Has(stored.journal, "The last 1 of 781 characters of the text do not fit its 13 lines")) << stored.journal;
+    EXPECT_TRUE(Has(stored.journal, "Close the document window?")) << stored.journal;
+    EXPECT_FALSE(Has(stored.journal, "\nerror ")) << stored.journal;
+    std::string shown = again.journal.substr(std::min(again.journal.find("note shown"), again.journal.size()));
+    EXPECT_TRUE(Has(shown, "DESCR CTEd \"" + line + "\"")) << shown;
+    EXPECT_TRUE(Has(shown, "TEXT_LINE MultiTextEdit \"")) << shown;
+    EXPECT_TRUE(Has(shown, text.substr(0, 120))) << shown;
+}
+
 TEST(SaveRoads, Desktop) { DeskRunHalf(0); }
 
 TEST(SaveRoads, DesktopMore) { DeskRunHalf(1); }
