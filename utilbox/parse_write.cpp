@@ -71,17 +71,19 @@ struct Place {
 Place S_LocateVariable(FILE* f, const char* variable) {
     char line[256];
     char name[256];
-    long lastStart = -1;
+    long lastStart = -1, blankRun = -1;   // where the blank lines that end the section begin
     bool lastBlank = false;
     for (;;) {
         long start = ftell(f);
         if (!utilbox::ReadPiece(f, line, sizeof line)) break;
         char* cursor = line;
         int kind = ParseGetVariable(&cursor, name, nullptr);
-        if (kind == PARSE_TOKEN_SECTION) return {start, start, false};
+        // A new line goes before the blank lines that part this section from the next.
+        if (kind == PARSE_TOKEN_SECTION) return {blankRun >= 0 ? blankRun : start, blankRun >= 0 ? blankRun : start, false};
         if (kind == PARSE_TOKEN_EQUALS && variable && strcmp(name, variable) == 0) return {start, ftell(f), true};
         lastStart = start;
         lastBlank = S_IsBlankLine(line);
+        blankRun = lastBlank ? (blankRun >= 0 ? blankRun : start) : -1;
     }
     long end = ftell(f);
     if (lastStart >= 0 && lastBlank) return {lastStart, end, false};  // the new line takes the blank line's place
@@ -114,7 +116,7 @@ int S_EditVariable(Edit edit, const char* file, const char* section, const char*
                                      std::to_string(PARSE_MAX_LINE) + " bytes; the value was not written"});
         }
         if (!S_Splice(f.get(), path, place.writePos, place.readPos, text))
-            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {"rewriting the file failed"});
+            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {utilbox::RewriteFailureText()});
         return 0;
     }, [&] { f.reset(); });
 }
@@ -175,7 +177,7 @@ int ParseClearSection(const char* file, const char* section, ElogRecord* caller)
             }
         }
         if (!S_Splice(f.get(), path, writePos, readPos, "\n"))
-            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {"rewriting the file failed"});
+            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {utilbox::RewriteFailureText()});
         return 0;
     }, [&] { f.reset(); });
 }

@@ -58,6 +58,7 @@ struct Fixture {
                                 "[NOSYS]\nPIPE_PROTOCOL=PIPE_WIN31_WINCPIC_PROTOCOL\nLOCAL_TP_NAME=TP\n" +
                                 "[SHORT]\nPIPE_PROTOCOL=PIPE_WIN31_WINCPIC_PROTOCOL\nSYSTEM_NAME=ABC\nLOCAL_TP_NAME=TP\n");
         commtest::WriteSideInfo({port}, sideExtra);
+        Calls({});   // the stand-in keeps its call log from the first look on
     }
     ~Fixture() {
         ::unsetenv("ZMXPIPESINI");

@@ -255,6 +255,10 @@ std::vector<std::string> Store::MessageIds(const std::string& userId) const {
     return ids;  // the listing is sorted and ids are zero-padded, so this is delivery order
 }
 
+bool Store::Has(const std::string& userId, const std::string& id) const {
+    return os::IsSafeName(userId, 64) && S_IsMessageId(id) && os::FileExists(MessagePath(userId, id));
+}
+
 bool Store::Read(const std::string& userId, const std::string& id, Message& out) const {
     if (!os::IsSafeName(userId, 64) || !S_IsMessageId(id)) return false;
     std::string bytes;
