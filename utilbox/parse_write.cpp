@@ -71,19 +71,17 @@ struct Place {
 Place S_LocateVariable(FILE* f, const char* variable) {
     char line[256];
     char name[256];
-    long lastStart = -1, blankRun = -1;   // where the blank lines that end the section begin
+    long lastStart = -1;
     bool lastBlank = false;
     for (;;) {
         long start = ftell(f);
         if (!utilbox::ReadPiece(f, line, sizeof line)) break;
         char* cursor = line;
         int kind = ParseGetVariable(&cursor, name, nullptr);
-        // A new line goes before the blank lines that part this section from the next.
-        if (kind == PARSE_TOKEN_SECTION) return {blankRun >= 0 ? blankRun : start, blankRun >= 0 ? blankRun : start, false};
+        if (kind == PARSE_TOKEN_SECTION) return {start, start, false};
         if (kind == PARSE_TOKEN_EQUALS && variable && strcmp(name, variable) == 0) return {start, ftell(f), true};
         lastStart = start;
         lastBlank = S_IsBlankLine(line);
-        blankRun = lastBlank ? (blankRun >= 0 ? blankRun : start) : -1;
     }
     long end = ftell(f);
     if (lastStart >= 0 && lastBlank) return {lastStart, end, false};  // the new line takes the blank line's place

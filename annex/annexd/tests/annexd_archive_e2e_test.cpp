@@ -316,7 +316,9 @@ TEST_F(ArchivePanels, AListOrIdentifierTooLongForALaterStageIsRefusedAtOnce) {
     notes::SetDataRoot("");
     const std::string script = kSignOn +
         "rclick Win1.PurgePanel.PurgeTView \"Purge From\"\npopup 111\n"
+        "dclick SelectDBWin.DBTView \"Local\"\n"
         "dclick SelectDBWin.DBTView \"archive\"\ndclick SelectDBWin.DBTView \"" + zh + "\"\n"
+        "draw SelectDBWin.DBTView\n"
         "dclick SelectDBWin.DBTView \"" + zh + ".nsf\"\npress SelectDBWin.SelectDone\n"
         "draw Win1.PurgePanel.PurgeTView\n"
         "press Win1.PurgePanel.PurgeSave\ndump Win1\n"

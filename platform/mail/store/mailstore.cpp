@@ -82,7 +82,8 @@ static std::vector<UserLine> S_ReadUsers(const std::string& root, bool* readable
 class MailboxLock {
 public:
     explicit MailboxLock(const std::string& dir) {
-        fd_ = ::open(os::JoinPath(dir, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Read-only is enough for the lock, so every user who shares the store can take it.
+        fd_ = ::open(os::JoinPath(dir, ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd_ < 0) return;
         int rc;
         do rc = ::flock(fd_, LOCK_EX);

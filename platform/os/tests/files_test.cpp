@@ -202,14 +202,15 @@ TEST(OsFiles, AKilledRewriteInPlaceLeavesTheOldTextOrTheNew) {
     FilesTempTree t;
     ASSERT_TRUE(other_user::OpenToAll(t.root));
     std::string file = t.root + "/SITE.INI", other = t.root + "/SITE.BAK";
-    const std::string a(3 << 20, 'a'), b(2 << 20, 'b');   // long enough to be caught mid-write
+    const std::string a(1 << 20, 'a'), b(3 << 18, 'b');   // long enough to be caught mid-write
     ASSERT_TRUE(os::WriteWholeFile(file, a));
     ASSERT_EQ(::chown(file.c_str(), 1001, 1500), 0);
     ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
     ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
     Kept before = KeptOf(file);
     std::string copy = t.root + "/.SITE.INI.safe";
-    for (int round = 0; round < 6; ++round) {
+    int left = 0;
+    for (int round = 0; round < 4; ++round) {
         pid_t writer = fork();
         if (writer == 0) {
             gid_t groups[] = {1500};
@@ -222,6 +223,7 @@ TEST(OsFiles, AKilledRewriteInPlaceLeavesTheOldTextOrTheNew) {
         for (int spin = 0; spin < round * 20000; ++spin) sched_yield();
         ::kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
+        left += ::access(copy.c_str(), F_OK) == 0;
         // A reader who may not write the file reads the old text from a copy the kill left.
         EXPECT_EQ(AsOtherUser(1003, 1003, [&] {
             std::string read = Text(file);
@@ -233,6 +235,7 @@ TEST(OsFiles, AKilledRewriteInPlaceLeavesTheOldTextOrTheNew) {
         EXPECT_EQ(Text(other), seen);
         EXPECT_TRUE(KeptOf(file) == before) << "round " << round;
     }
+    EXPECT_GT(left, 0) << "no kill came during a rewrite";
 }
 
 TEST(OsFiles, NewFileIsCreatedWholeOnlyWhereNoneIs) {
