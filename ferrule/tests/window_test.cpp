@@ -100,6 +100,7 @@ TEST_F(FerruleWindow, TheStatusLineKeepsAWidePathsFileNameInView) {
     at += mark.size();
     const std::string shown = journal.substr(at, journal.find("\"", at) - at);
     EXPECT_NE(shown.find("\xe6\x9c\xab.DAT"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
     EXPECT_LE(KIT_DrawnTextWidth(shown.c_str()), 480 - 8) << shown;   // the line's width in the resource
 }
 

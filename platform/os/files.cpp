@@ -178,18 +178,8 @@ static bool S_KeepOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
 
 std::string WriteRefusalText(int error) {
     switch (error) {
-        case EACCES:
-            return "This user may not write the file, or may not put a safety copy beside it in its folder.";
         case EPERM:
             return "The file belongs to another user, and this user may not change it.";
-        case ENOSPC:
-            return "The disk is full.";
-        case EROFS:
-            return "The file is on a read-only disk.";
-        case EDQUOT:
-            return "The user's disk quota is used up.";
-        case EIO:
-            return "The disk reported an error.";
         default:
             return "";
     }

@@ -302,9 +302,6 @@ TEST_F(ArchivePanels, NewArchiveDatabaseThenArchiveRestoreAndPurgeThroughBothSta
     EXPECT_NE(journal.find("Archive databases saved successfully."), std::string::npos) << journal;
 }
 
-// The execute buttons' rule, the pop-up menu's greyed items, the select window adding a database
-// once, removal after the question, the identifier checks, the overwrite question, and Loads that
-// find nothing.
 // What no later stage could take is refused before anything is written or run: a list whose
 // database path would not fit a line of the settings file (nothing saved, the path named), and
 // identifiers of more than 8 characters or of more than the 8 bytes of the archive log's record.
@@ -318,7 +315,6 @@ TEST_F(ArchivePanels, AListOrIdentifierTooLongForALaterStageIsRefusedAtOnce) {
         "rclick Win1.PurgePanel.PurgeTView \"Purge From\"\npopup 111\n"
         "dclick SelectDBWin.DBTView \"Local\"\n"
         "dclick SelectDBWin.DBTView \"archive\"\ndclick SelectDBWin.DBTView \"" + zh + "\"\n"
-        "draw SelectDBWin.DBTView\n"
         "dclick SelectDBWin.DBTView \"" + zh + ".nsf\"\npress SelectDBWin.SelectDone\n"
         "draw Win1.PurgePanel.PurgeTView\n"
         "press Win1.PurgePanel.PurgeSave\ndump Win1\n"
@@ -331,7 +327,7 @@ TEST_F(ArchivePanels, AListOrIdentifierTooLongForALaterStageIsRefusedAtOnce) {
     ASSERT_EQ(Run(script), 0) << Read("journal.txt");
     std::string journal = Read("journal.txt");
     EXPECT_NE(journal.find(zh + ".nsf"), std::string::npos) << "the database was added\n" << journal;
-    EXPECT_NE(Line(After(journal, "dump Win1"), "PurgeStatusBar").find("Too long to be saved: archive\\" + zh),
+    EXPECT_NE(Line(After(journal, "dump Win1"), "PurgeStatusBar").find("Too long to be saved: archive\\\\" + zh),   // the journal doubles "\\"
               std::string::npos) << journal;
     EXPECT_EQ(journal.find("Purge databases saved successfully."), std::string::npos) << journal;
     EXPECT_EQ(Read("hl_archv.ini").find(zh), std::string::npos) << Read("hl_archv.ini");
@@ -344,6 +340,9 @@ TEST_F(ArchivePanels, AListOrIdentifierTooLongForALaterStageIsRefusedAtOnce) {
         EXPECT_NE(entry.path().extension(), ".ark") << entry.path();
 }
 
+// The execute buttons' rule, the pop-up menu's greyed items, the select window adding a database
+// once, removal after the question, the identifier checks, the overwrite question, and Loads that
+// find nothing.
 TEST_F(ArchivePanels, PanelRulesMenusSelectWindowAndRefusals) {
     const std::string purgeSection = "[PURGE_DATABASES]\nSERVER_0 = Local\nSERVER_0_DB0 = apps\\claims2.nsf\n";
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "hl_archv.ini"),

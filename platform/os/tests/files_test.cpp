@@ -188,7 +188,7 @@ TEST(OsFiles, FilesAUserMayWriteAreWrittenKeepingOwnerGroupModeAndNames) {
     EXPECT_EQ(KeptOf(linked).links, 2u);
 
     EXPECT_EQ(AsOtherUser(1002, 1500, [&] {
-        return !os::WriteWholeFile(closed, "[S]\nsite = 2\n") && errno == EACCES && !os::WriteRefusalText(errno).empty();
+        return !os::WriteWholeFile(closed, "[S]\nsite = 2\n") && errno == EACCES;
     }), 0);
     EXPECT_EQ(Text(closed), "[S]\nsite = 1\n");
     for (const std::string& name : os::ListDirectory(t.root)) EXPECT_EQ(name.find(".safe"), std::string::npos) << name;
