@@ -147,27 +147,31 @@ int S_TextPixels(cairo_t* cr, const std::string& text) {
     return w;
 }
 
-// A text's lines broken between words so that each fits the width (a word wider than it stands
-// alone on its line), as byte ranges of the text; a line break ends a line.
+// A text's lines broken where pango breaks them to fit the width (between words, else between
+// graphemes of a word wider than the width; never between a letter and its marks), as byte ranges
+// of the text without the blanks a line broke at; a line break ends a line.
 std::vector<TextSpan> S_WrapSpans(cairo_t* cr, const std::string& text, int width) {
     std::vector<TextSpan> lines;
+    PangoLayout* layout = S_NewLayout(cr);
+    PangoFontDescription* font = pango_font_description_from_string(S_Face(false));
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_width(layout, std::max(1, width) * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     size_t from = 0;
     while (from <= text.size()) {
         size_t to = std::min(text.find('\n', from), text.size());
-        size_t start = from, at = from;
-        while (at < to) {
-            size_t space = text.find(' ', at + 1);
-            size_t end = space == std::string::npos || space > to ? to : space;
-            if (at > start && S_TextPixels(cr, text.substr(start, end - start)) > width) {
-                lines.push_back({start, at});
-                start = at;
-                while (start < end && text[start] == ' ') ++start;   // the blank the line broke at
-            }
-            at = end;
+        std::string paragraph = text.substr(from, to - from);
+        pango_layout_set_text(layout, paragraph.c_str(), static_cast<int>(paragraph.size()));
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+            const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+            size_t start = static_cast<size_t>(line->start_index), end = start + static_cast<size_t>(line->length);
+            while (end > start && paragraph[end - 1] == ' ' && l->next) --end;   // the blank the line broke at
+            lines.push_back({from + start, from + end});
         }
-        lines.push_back({start, to});
         from = to + 1;
     }
+    g_object_unref(layout);
     return lines;
 }
 
