@@ -5,11 +5,15 @@
 // vendor items does the same; what is stored is what the field showed.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "hldesk/tests/desktop_session.h"
+#include "platform/os/os.h"
 #include "platform/os/utf8.h"
 
 namespace {
@@ -106,6 +110,26 @@ TEST_F(Graphemes, AGridCellTypedToItsLengthLeavesTheLastGraphemeOutWhole) {
     EXPECT_EQ(stored[1], kX29.substr(1) + kFlag);
     EXPECT_EQ(stored[2], kX29);
     EXPECT_TRUE(GraphHas(r.journal, kGraphToldLine)) << r.journal;
+}
+
+// A remark typed past the width of its one-line field scrolls the field to the caret: the caret
+// is drawn inside the field, near its right edge, and nothing of the text or caret outside it.
+TEST_F(Graphemes, AOneLineFieldScrollsToItsCaretAndClipsItsText) {
+    std::string picture = os::JoinPath(dir_, "remarks.png");
+    Result r = DesktopText(kGraphVendor + "type Win1.REMARKS \"A long remark typed past the end of the field, on and on, until\"\n"
+                           "snap Win1 " + picture + "\nclose Win1\nanswer no\nclose Win1\nanswer yes\n");
+    ExpectClean(r);
+    // The Remarks field's row through its caret: its frame runs from x 217 to 586.
+    std::vector<int> marks;
+    cairo_surface_t* shot = cairo_image_surface_create_from_png(picture.c_str());
+    ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS) << r.journal;
+    const unsigned char* row = cairo_image_surface_get_data(shot) + 363 * cairo_image_surface_get_stride(shot);
+    for (int x = 218; x < cairo_image_surface_get_width(shot); ++x)
+        if ((*reinterpret_cast<const uint32_t*>(row + x * 4) & 0xFFFFFFu) == 0x191919u) marks.push_back(x);   // the caret's colour
+    cairo_surface_destroy(shot);
+    ASSERT_FALSE(marks.empty()) << r.journal;
+    EXPECT_GT(marks.back(), 540);
+    EXPECT_LT(marks.back(), 586);
 }
 
 }  // namespace
