@@ -836,3 +836,26 @@ TEST_F(HldeskTools, SaveAsWithTheProposedNameWritesThatFile) {
 }
 
 }  // namespace
+
+// A business function's label wrapped in the detail list breaks between graphemes: a letter with a
+// combining accent, or a Hebrew letter with its point, where the wrap falls keeps its mark and
+// goes whole to the next line.
+TEST_F(HldeskTools, TheDetailListWrapsALabelBetweenGraphemes) {
+    struct Case {
+        const char* label;
+        const char* wrapped;
+    } cases[] = {{"ABCDEFGHIJKLMNOPe\u0301xyz", "ABCDEFGHIJKLMNOP-\\ne\u0301xyz"},
+                 {"\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05E9\u05BC\u05EA\u05EA\u05EA",
+                  "\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE-\\n\u05E9\u05BC\u05EA\u05EA\u05EA"}};
+    std::string hierarchy = kBaseHierarchy;
+    const std::string two = "Label = FnTwo\n", three = "Label = FnThree\n";
+    hierarchy.replace(hierarchy.find(two), two.size(), std::string("Label = ") + cases[0].label + "\n");
+    hierarchy.replace(hierarchy.find(three), three.size(), std::string("Label = ") + cases[1].label + "\n");
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), hierarchy));
+    std::string journal, errors;
+    // A click on a detail row names the row by its text as drawn: the wrapped label.
+    std::string script = "node Win1.Tree \"FnOne\"\nclick Win1.BFuncPanel \"" + std::string(cases[0].wrapped) + "\"\n" +
+                         "node Win1.Tree \"" + cases[1].label + "\"\nclick Win1.BFuncPanel \"" + cases[1].wrapped + "\"\n";
+    ASSERT_EQ(Run({"tools-signon.txt", script + "close Win1\nanswer yes\nanswer no\n"}, &journal, &errors), 0) << errors;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+}

@@ -202,7 +202,16 @@ void EVT_Refresh() { EVT_Flush(); }
 
 void EVT_DiscardInput() {}
 
-void EVT_Beep() { kit::JournalLine("beep"); }
+namespace {
+int g_beeps = 0;   // beeps so far: the crawl's text checks ask whether a person was told
+}  // namespace
+
+void EVT_Beep() {
+    ++g_beeps;
+    kit::JournalLine("beep");
+}
+
+int kitcore::BeepCount() { return g_beeps; }
 
 void EVT_Wait(long ms) {
     if (ms <= 0) return;

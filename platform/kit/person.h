@@ -141,6 +141,14 @@ void CheckEscape(KitObject* window);
 // characters (crawl_text.cpp); findings as "text <window> <field>: ...". Answers how many
 // fields were checked; they keep their texts.
 int CheckText(KitObject* window);
+// Every editable text field of the window filled with grapheme-rich text (letters with combining
+// accents, flags, emoji with skin tones and joiners, Devanagari, pointed Hebrew, right-to-left text
+// with digits) to its length, one grapheme less and one more, and walked with Left and Right
+// (crawl_graphemes.cpp): no grapheme split, nothing left out untold, the caret never inside a
+// grapheme. Findings as "text <window> <field>: ..."; answers how many fields were checked.
+int CheckGraphemes(KitObject* window);
+// How many times the kit has beeped (a person told that a key or text was refused).
+int BeepCount();
 // The window's mnemonics (crawl_mnemonics.cpp): no two of its controls and menu bar titles share
 // a letter, a label's letter has a control to focus, and Alt with each letter, pressed where the
 // focus lands as the window opens, reaches its control (found without pressing it). Findings as

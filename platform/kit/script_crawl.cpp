@@ -3,7 +3,7 @@
 // the next. While it runs, nothing is taken from the rest of the script: a dialog that waits for
 // input is left through its Cancel button, an alert is answered Cancel (else No, else its
 // default), and a window closed by the crawl answers No to keeping changes. Every window met is
-// first worked as a person's keyboard works it (CheckKeys, CheckText, CheckTyping) and, before the
+// first worked as a person's keyboard works it (CheckKeys, CheckText, CheckGraphemes, CheckTyping) and, before the
 // crawl closes it, gets Escape (CheckEscape). Every step is journaled ("crawl ..."), errors and
 // findings as the kit journals them, so a test reads what was walked.
 // `crawl W menus` chooses nothing: it journals every item of the menu bar shown with W as it
@@ -83,6 +83,7 @@ void S_CheckWindow(KitObject* window) {
         CheckKeys(w);
         if (IsLive(w->self)) CheckMnemonics(w);
         if (IsLive(w->self)) CheckText(w);
+        if (IsLive(w->self)) CheckGraphemes(w);
     }
     if (IsLive(window->self)) CheckTyping(window);
 }

@@ -13,6 +13,7 @@
 #include "platform/kit/tview_detail.h"
 #include "platform/kit/tview_input.h"
 #include "platform/kit/utf8.h"
+#include "platform/os/utf8.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,8 +37,9 @@ bool S_Focus(KitObject* k) {
 }
 
 // "type W.F \"text\"": a person's click into the field (the focus moves there, the field left
-// reports its change), Ctrl+A, and each character one key stroke (a stray byte is typed as
-// U+FFFD), as a person's typing over the selected text is. An empty text deletes the selection.
+// reports its change), Ctrl+A, and each grapheme one key stroke (a letter with its accents, a flag,
+// an emoji with its modifiers come whole, as a keyboard's input method gives them; a stray byte is
+// typed as U+FFFD), as a person's typing over the selected text is. An empty text deletes the selection.
 // The field commits only what it commits for a person: at Enter (the script's `enter`) or as the
 // focus leaves it (128). In a list box the cell editor (opened on the current cell when it is not
 // open) takes the same keys, and its cell commits as a person's typing does: at Enter or Tab, or
@@ -54,7 +56,7 @@ bool C_Type(const ScriptCall& c) {
         if (!LBOX_IsEditorOpen(o) && !LBOX_BeginEdit(o)) return c.Fail(c.words[1] + " has no cell to edit");
         if (k->destroyed || !S_ScriptStroke(k, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL)) return true;
         if (text.empty() && !S_ScriptStroke(k, KEY_CODE_BACKSPACE, "", 0)) return true;
-        for (const std::string& ch : kitcore::Utf8Chars(text))
+        for (const std::string& ch : os::Utf8Graphemes(kitcore::Utf8Clean(text)))
             if (!S_ScriptStroke(k, KEY_CODE_CHAR, ch, 0)) return true;
         return true;
     }
@@ -65,7 +67,7 @@ bool C_Type(const ScriptCall& c) {
     }
     if (!kitcore::Stroke(k, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL)) return true;
     if (text.empty() && !kitcore::Stroke(k, KEY_CODE_DELETE, "", 0)) return true;
-    for (const std::string& ch : kitcore::Utf8Chars(text))
+    for (const std::string& ch : os::Utf8Graphemes(kitcore::Utf8Clean(text)))
         if (!S_ScriptStroke(k, KEY_CODE_CHAR, ch, 0)) return true;
     return true;
 }
