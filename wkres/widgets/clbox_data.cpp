@@ -2,6 +2,7 @@
 // cells back (dates and complex columns split into their parts), line select and change
 // statuses, refresh and store for the whole grid, single-field requests, the selection offered
 // before an action, and clear-and-execute.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -348,6 +349,39 @@ void S_BlankTableFieldData(void* grid, int row, int col) {
     });
 }
 
+namespace {
+
+int S_DaysInMonth(int month, int year) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// Whether a date column's edited text is a date: every part digits, its day, month and year (as
+// the column's mask orders them) one of the calendar's. A text of blanks clears the date.
+bool S_IsDateCell(void* grid, int col, const std::string& cell) {
+    if (cell.find_first_not_of(' ') == std::string::npos) return true;
+    void* colSp = CLBOX_GetColColSp(grid, col);
+    std::string mask = colSp && COLSP_GetMaskString(colSp) ? COLSP_GetMaskString(colSp) : "DD MM YY";
+    std::vector<std::string> parts = S_SplitCell(grid, col, cell);
+    int day = 0, month = 0, year = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        int start = 0, length = 0;
+        char kind = "DMY"[std::min<size_t>(i, 2)];
+        if (S_GetMaskRun(colSp, static_cast<int>(i), &start, &length) && static_cast<size_t>(start) < mask.size())
+            kind = static_cast<char>(std::toupper(static_cast<unsigned char>(mask[start])));
+        int value = std::atoi(part.c_str());
+        if (kind == 'D') day = value;
+        else if (kind == 'M') month = value;
+        else year = part.size() <= 2 ? 2000 + value : value;
+    }
+    return month >= 1 && month <= 12 && day >= 1 && day <= S_DaysInMonth(month, year);
+}
+
+}  // namespace
+
 void CLBOX_AcceptTableEditStr(void* grid) {
     if (!LBOX_IsEditorOpen(grid) && !LBOX_GetEditText(grid)) return;
     int row = 0, col = 0;
@@ -356,7 +390,16 @@ void CLBOX_AcceptTableEditStr(void* grid) {
     if (!typed || !S_InModel(grid, row, col)) return;
     std::string text = typed;
     if (text == S_CellText(grid, row, col)) return;
-    S_StoreCell(grid, row, col, clbox::EditedCellText(grid, col, text));
+    std::string edited = clbox::EditedCellText(grid, col, text);
+    if ((S_Kind(grid, col) == 'D' || S_Kind(grid, col) == '8') && !S_IsDateCell(grid, col, edited)) {
+        // Refused before anything is stored: the cell keeps its date.
+        const char* mask = CLBOX_GetColMaskString(grid, col);
+        std::string message = "\"" + S_Trim(text) + "\" is not a date" + (mask && *mask ? " (" + std::string(mask) + ")" : "") + ".";
+        wkres::Alert(ALRTW_INFO, message.c_str());
+        LBOX_InvalCur(grid);
+        return;
+    }
+    S_StoreCell(grid, row, col, edited);
     CLBOX_SetTableFieldData(grid, row, col);
     CLBOX_SetRowChanged(grid, row, 'C');
 }
