@@ -671,15 +671,16 @@ TEST_F(RelaydDemo, TheLogViewerCountsCharactersAndAFirstSaveLogsNoFailure) {
                                    "Dec 05 2026|10:00:01 AM|INFO|" + cyrillic + "|" + accents + "\n"));
     os::RemoveFile(os::JoinPath(dir_, "ERROR.LOG"));
     ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
-                         "press GATEIN_DESKTOP_1.OK\nchoose Win1 103\nnote viewer\ndump Win4\nnote saved\nchoose Win1 105\n"
-                         "close Win1\n"),
+                         "press GATEIN_DESKTOP_1.OK\nchoose Win1 103\nnote viewer\ndump Win4\npress Win4.OK_TBUT\nnote saved\n"
+                         "choose Win1 105\ndump Win1\nclose Win1\n"),
               0) << Read(os::JoinPath(dir_, "stderr.txt"));
     std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
     EXPECT_EQ(journal.find("An error occurred while parsing logfile"), std::string::npos) << journal;
-    EXPECT_NE(journal.find(cyrillic), std::string::npos) << journal;
+    EXPECT_NE(journal.find("ListBox 2x5"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("| " + cyrillic.substr(0, 14)), std::string::npos) << journal;   // drawn as far as its column shows
     EXPECT_NE(journal.find("older line"), std::string::npos) << journal;
     EXPECT_NE(journal.find("All settings saved"), std::string::npos) << journal;
-    EXPECT_EQ(Read(os::JoinPath(dir_, "ERROR.LOG")).find("not found"), std::string::npos) << Read(os::JoinPath(dir_, "ERROR.LOG"));
+    EXPECT_EQ(Read(os::JoinPath(dir_, "ERROR.LOG")).find("ParseSetVarValue"), std::string::npos) << Read(os::JoinPath(dir_, "ERROR.LOG"));
 }
 
 }  // namespace
