@@ -436,8 +436,8 @@ TEST_F(DesktopSession, AToolbarCaptionWithAQuoteIsRefusedAndASavedOneReadsBackEq
 TEST_F(DesktopSession, TheDesktopsSmallWindowsPassTheLayoutCheck) {
     const std::string pictures = os::JoinPath(dir_, "pictures");
     fs::create_directories(pictures);
-    Result r = DesktopText("choose Win1 1538\nnote goto\nlayout Setup\nsnap Setup " + pictures + "/goto.png\npress Setup.Cancel\n"
-                           "choose Win1 65496\nnote toolbar\nlayout CustToolbarWin\nsnap CustToolbarWin " + pictures +
+    Result r = DesktopText("choose Win1 1538\nnote goto\ndump Setup\nlayout Setup\nsnap Setup " + pictures + "/goto.png\npress Setup.Cancel\n"
+                           "choose Win1 65496\nnote toolbar\ndump CustToolbarWin\nlayout CustToolbarWin\nsnap CustToolbarWin " + pictures +
                            "/toolbar1.png\npage CustToolbarWin.NBook1 1\nlayout CustToolbarWin\nsnap CustToolbarWin " + pictures +
                            "/toolbar2.png\npress CustToolbarWin.PButCancel\nchoose Win1 1552\nnote options\nlayout Win1\n"
                            "snap Win1 " + pictures + "/options.png\npress Win1.Cancel\nnote end\nclose Win1\nanswer yes\n");
@@ -448,5 +448,18 @@ TEST_F(DesktopSession, TheDesktopsSmallWindowsPassTheLayoutCheck) {
         for (const char* kind : {": cut", ": outside", ": overlaps", ": unlabelled"})
             EXPECT_EQ(seen.find(kind), std::string::npos) << seen;
     }
+    // The set-up is as large as its two labelled groups and buttons need, not a bare 640x440.
+    EXPECT_NE(Step(r.journal, "goto").find("dump"), std::string::npos);
+    std::string png = Read(pictures + "/goto.png");   // the size stands in the header, big-endian
+    ASSERT_GE(png.size(), 24u);
+    auto word = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_LT(word(16), 400) << word(16) << "x" << word(20);
+    EXPECT_LT(word(20), 260) << word(16) << "x" << word(20);
+    for (const char* label : {"Label \"List the items in\"", "Label \"When an item is chosen\"", "Label \"Menu commands\"",
+                              "Label \"Caption\""})
+        EXPECT_NE(r.journal.find(label), std::string::npos) << label;
     if (const char* keep = std::getenv("HL_KEEP_PICTURES")) fs::copy(pictures, keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
