@@ -357,22 +357,33 @@ int S_DaysInMonth(int month, int year) {
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-// Whether a date column's edited text is a date: every part digits, its day, month and year (as
-// the column's mask orders them) one of the calendar's. A text of blanks clears the date.
+// Whether a date column's edited text is a date: its parts, separated by blanks, are digits, and
+// its day, month and year (in the order of the column's mask) one of the calendar's. A text of
+// blanks clears the date.
 bool S_IsDateCell(void* grid, int col, const std::string& cell) {
     if (cell.find_first_not_of(' ') == std::string::npos) return true;
-    void* colSp = CLBOX_GetColColSp(grid, col);
-    std::string mask = colSp && COLSP_GetMaskString(colSp) ? COLSP_GetMaskString(colSp) : "DD MM YY";
-    std::vector<std::string> parts = S_SplitCell(grid, col, cell);
+    auto words = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (size_t at = text.find_first_not_of(' '); at != std::string::npos; at = text.find_first_not_of(' ', at)) {
+            size_t end = text.find(' ', at);
+            out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            at = end;
+        }
+        return out;
+    };
+    const char* maskText = CLBOX_GetColMaskString(grid, col);
+    std::string mask = maskText && *maskText ? maskText : "DD MM YY";
+    for (char& c : mask)
+        if (!std::isalpha(static_cast<unsigned char>(c))) c = ' ';   // "DD/MM/YY" orders as "DD MM YY"
+    std::vector<std::string> order = words(mask);
+    std::vector<std::string> parts = words(cell);
+    if (order.size() != 3 || parts.size() != 3) return false;
     int day = 0, month = 0, year = 0;
-    for (size_t i = 0; i < parts.size(); ++i) {
+    for (size_t i = 0; i < 3; ++i) {
         const std::string& part = parts[i];
-        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return false;
-        int start = 0, length = 0;
-        char kind = "DMY"[std::min<size_t>(i, 2)];
-        if (S_GetMaskRun(colSp, static_cast<int>(i), &start, &length) && static_cast<size_t>(start) < mask.size())
-            kind = static_cast<char>(std::toupper(static_cast<unsigned char>(mask[start])));
+        if (part.size() > 4 || part.find_first_not_of("0123456789") != std::string::npos) return false;
         int value = std::atoi(part.c_str());
+        char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(order[i][0])));
         if (kind == 'D') day = value;
         else if (kind == 'M') month = value;
         else year = part.size() <= 2 ? 2000 + value : value;
