@@ -224,8 +224,10 @@ int ParseWriteValueNoFail(const char* file, const char* section, const char* var
                           ElogRecord* caller) {
     ElogRecord rec;
     ElogEnter(&rec, caller, "parse", "ParseWriteValueNoFail", "UTILBOX", "writing a value into INI file");
-    int result = ParseSetVarValue(file, section, variable, value, nullptr);
-    if (result != PARSE_SECTION_NOT_FOUND) return result;
+    // A file found gets its missing section first, so the set finds it: a first write into a new
+    // section is no failure, and the error log hears of none.
+    if (utilbox::FindAlongPath(utilbox::ParseFileName(file)).empty())
+        return ParseSetVarValue(file, section, variable, value, nullptr);
     return ElogCatch(&rec, [&]() -> int {
         int created = S_CreateSection(file, section, &rec, false);
         if (created != 0 && created != PARSE_SECTION_EXISTS) return created;

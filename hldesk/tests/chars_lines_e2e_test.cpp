@@ -159,3 +159,41 @@ TEST_F(CharsAndLines, AnInvoicesTextDefaultsAndLongListOfLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Save defaults and Load defaults reach line 1 of a 30-line invoice however a person's Page Down
+// scrolled it, and a value's leading blanks come back: the shown top line and the other view's
+// top line keep theirs. The desktop's traces stay off its standard output.
+TEST_F(CharsAndLines, DefaultsReachLineOneOfAScrolledInvoice) {
+    std::string more;
+    for (int n = 3; n <= 30; ++n)
+        more += "INSERT INTO document_lines VALUES ('|||INV|AP|00000001|', 'DOCD', " + std::to_string(n) + ");"
+                "INSERT INTO document_values VALUES ('|||INV|AP|00000001|', 'DOCD', " + std::to_string(n) + ", 'LINE_AMT', '" +
+                std::to_string(n) + ".00'), ('|||INV|AP|00000001|', 'DOCD', " + std::to_string(n) + ", 'DESCR', 'Line " +
+                std::to_string(n) + "'), ('|||INV|AP|00000001|', 'DOCD', " + std::to_string(n) + ", 'ACCOUNT', '6100');";
+    HostRun(db_, more);
+    const std::string blanks = "   Gr\u00FC\u00DFe vorn";
+    // Row#1 is the list's hidden template: Row#2 shows line 1.
+    Result save = DesktopText("type Win1.Lines.Row#2.DESCR \"" + blanks + "\"\nclick Win1.Lines.Row#3.DESCR\n"
+                              "keys Win1 {PageDown}\nnote scrolled\ndump Win1\nnote saved\nchoose Win1 65511\n"
+                              "close Win1\nanswer no\nclose Win1\nanswer yes\n", kCharsInvoice);
+    ExpectClean(save);
+    EXPECT_FALSE(CharsHas(save.journal, "\nerror ")) << save.journal;
+    EXPECT_TRUE(CharsHas(Step(save.journal, "scrolled"), "Lines.Row.DESCR CTEd \"Line 4\"")) << save.journal;
+    EXPECT_FALSE(CharsHas(save.output, "Returning NULL")) << save.output;
+    EXPECT_EQ(LineField(1, "DESCR"), "Copier paper");   // the invoice itself was not saved
+
+    Result load = DesktopText("click Win1.Lines.Row#3.DESCR\nkeys Win1 {PageDown}\nnote loaded\nchoose Win1 65512\n"
+                              "dump Win1\nchoose Win1 2059\nanswer no\nclose Win1\nclose Win1\nanswer yes\n", kCharsInvoice);
+    ExpectClean(load);
+    EXPECT_FALSE(CharsHas(load.journal, "\nerror ")) << load.journal;
+    EXPECT_EQ(LineField(1, "DESCR"), blanks) << Read(os::JoinPath(demo_, "INVDFT.INI"));
+    EXPECT_EQ(LineField(1, "LINE_AMT"), "4.50");
+    EXPECT_EQ(LineField(4, "DESCR"), "Line 4") << Step(load.journal, "loaded");
+    EXPECT_EQ(LineField(4, "LINE_AMT"), "4.00");
+    EXPECT_EQ(LineField(2, "DESCR"), "Toner");
+    EXPECT_FALSE(CharsHas(load.output, "Returning NULL")) << load.output;
+}
+
+}  // namespace

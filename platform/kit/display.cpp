@@ -1025,6 +1025,13 @@ int DisplayAlert(const AlertShown& alert) {
 
 bool DisplayPresent() { return g_state > 0 && S_Asked(); }
 
+void DisplayNotePopupSpot(KitObject* window, int x, int y) {
+    if (g_state <= 0) return;
+    g_lastWindow = window;
+    g_lastX = x;
+    g_lastY = y;
+}
+
 bool DisplayPopup(void* menu, int* id) {
     if (g_state <= 0 || g_shown.empty()) return false;
     Shown* at = &g_shown.back();

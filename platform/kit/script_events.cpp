@@ -4,6 +4,7 @@
 // list's cell click 215; a button's press and a cell's select are clicks too), double clicks
 // (226) and right clicks on cells and nodes, notebook pages
 // (174 before, 175 after), drops on targets (133, then 134 unless refused) and the drawing pass.
+#include "platform/kit/display.h"
 #include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
@@ -163,7 +164,7 @@ bool S_ParseSpot(const ScriptCall& c, KitObject* k, size_t at, S_Spot* spot) {
 // made at the spot's drawn point. A script may click what is not drawn (a row scrolled away, a
 // node under a closed one, a widget of a window not shown): it gets the same events, made at the
 // widget's corner, so existing scripts keep their meaning.
-void S_Click(KitObject* k, const S_Spot& spot, int button, bool twice, unsigned mods) {
+void S_Click(KitObject* k, const S_Spot& spot, int button, bool twice, unsigned mods, bool byKeys = false) {
     KitObject* window = k;
     while (window->parent) window = window->parent;
     kitdraw::Hit hit;
@@ -188,6 +189,8 @@ void S_Click(KitObject* k, const S_Spot& spot, int button, bool twice, unsigned 
             y = hit.box.y + 1;
         }
     }
+    // A pop-up opened by keys opens at the item it was opened for, not where the pointer was.
+    if (byKeys) kitcore::DisplayNotePopupSpot(window, x, y);
     kitcore::DeliverPress(window, hit, button, mods, twice ? 2 : 1, x, y, true);
     kitcore::DeliverRelease(x, y, mods);
 }
@@ -242,7 +245,7 @@ void ContextClickAsPerson(KitObject* k) {
                 }
         if (spot.row < 1 || spot.row > rows) spot.whole = true;   // no row in hand: the list itself
     }
-    S_Click(k, spot, 3, false, 0);
+    S_Click(k, spot, 3, false, 0, true);
 }
 
 }  // namespace kitcore

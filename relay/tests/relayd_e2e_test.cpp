@@ -656,3 +656,31 @@ TEST_F(RelaydDemo, BothBuildsAnswerHelp) {
     }
     EXPECT_FALSE(std::filesystem::exists(os::JoinPath(dir_, "RELAYD.LOG")));
 }
+
+namespace {
+
+// The log viewer takes a line by its fields' widths in characters: an application of ten Cyrillic
+// letters and a message of 200 accented letters are listed with the older lines. Save Settings'
+// first write of its section logs no failure.
+TEST_F(RelaydDemo, TheLogViewerCountsCharactersAndAFirstSaveLogsNoFailure) {
+    std::string accents;
+    for (int i = 0; i < 200; ++i) accents += "\u00E9";
+    const std::string cyrillic = "\u0424\u0438\u043D\u0430\u043D\u0441\u044B\u041E\u0442\u0434";
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "RELAYD.LOG"),
+                                   "Dec 05 2026|10:00:00 AM|INFO|FIN|older line\n"
+                                   "Dec 05 2026|10:00:01 AM|INFO|" + cyrillic + "|" + accents + "\n"));
+    os::RemoveFile(os::JoinPath(dir_, "ERROR.LOG"));
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\nchoose Win1 103\nnote viewer\ndump Win4\npress Win4.OK_TBUT\nnote saved\n"
+                         "choose Win1 105\ndump Win1\nclose Win1\n"),
+              0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    EXPECT_EQ(journal.find("An error occurred while parsing logfile"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("ListBox 2x5"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("| " + cyrillic.substr(0, 14)), std::string::npos) << journal;   // drawn as far as its column shows
+    EXPECT_NE(journal.find("older line"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("All settings saved"), std::string::npos) << journal;
+    EXPECT_EQ(Read(os::JoinPath(dir_, "ERROR.LOG")).find("ParseSetVarValue"), std::string::npos) << Read(os::JoinPath(dir_, "ERROR.LOG"));
+}
+
+}  // namespace

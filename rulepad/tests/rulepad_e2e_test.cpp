@@ -377,9 +377,9 @@ TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {
                     "type RANGEWIN.To \"20\"\npress RANGEWIN.OK\npress CondWin.OK\n"
                     "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
-    EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd TextEdit \"From Range must be less than or equal to To Range\" readonly"));
-    EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd TextEdit \"A range value holds at most 30 bytes (a letter such as Ü takes two)\""
-                          " readonly"));
+    EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd MultiTextEdit \"From Range must be less than or equal to To Range\" readonly"));
+    EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd MultiTextEdit \"A range value holds at most 30 characters, and fewer when a "
+                          "character takes more than one byte (such as Ü)\" readonly"));
     EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
                     " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
                     " AND n.rule_id = 'R007' AND n.list = 'C' AND n.seq > 1"
@@ -1169,3 +1169,97 @@ TEST_F(RulepadProcess, TheNewNodeTakesTheKeysAfterAnInsert) {
     ASSERT_EQ(keys.size(), 3u);
     for (const std::string& key : keys) EXPECT_EQ(key.rfind("> key RulesDefWin.Tree ", 0), 0u) << key;
 }
+
+namespace {
+
+// A dot in the settings path, in the documented "." or in a folder's name, leaves the listing
+// options and the designer options where the next run finds them; the first write of their
+// section logs no failure, and no close says they could not be saved.
+TEST_F(RulepadProcess, OptionsSurviveADotInTheSettingsPath) {
+    std::filesystem::create_directory_symlink(dir_, os::JoinPath(dir_, "my.site"));
+    const std::string dotted = os::JoinPath(dir_, "my.site");
+    for (const char* path : {".", dotted.c_str()}) {
+        SCOPED_TRACE(path);
+        std::string ini = ReadIni();
+        if (size_t at = ini.find("[WF DESIGNER]"); at != std::string::npos) WriteIni(ini.substr(0, at));
+        os::RemoveFile(os::JoinPath(dir_, "ERROR.LOG"));
+        Run(SignOn(2) + "press Win1.WDOPTIONS\npress WFSetupOptions.LeafOption\npress WFSetupOptions.OK\n"
+                        "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
+                        "choose RulesDefWin 4103\nclose Win1\nanswer yes\n", path);
+        ASSERT_EQ(status_, 0);
+        for (const std::string& line : journal_) EXPECT_EQ(line.find("could not be saved"), std::string::npos) << line;
+        EXPECT_NE(ReadIni().find("ShowAgingRule = N"), std::string::npos) << ReadIni();
+        EXPECT_EQ(ReadFile("ERROR.LOG").find("ParseSetVarValue"), std::string::npos) << ReadFile("ERROR.LOG");
+
+        os::RemoveFile(os::JoinPath(dir_, "journal.txt"));   // the run's own journal alone
+        Run(SignOn(2) + "press Win1.WDOPTIONS\nnote options\ndump WFSetupOptions\nkeys WFSetupOptions {Escape}\n"
+                        "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
+                        "close Win1\nanswer yes\n", path);
+        ASSERT_EQ(status_, 0);
+        std::string leaf;
+        for (const std::string& line : journal_) {
+            if (line.find(".LeafOption CheckButton") != std::string::npos) leaf = line;
+            EXPECT_EQ(line.find("could not be saved"), std::string::npos) << line;
+        }
+        EXPECT_NE(leaf.find("CheckButton on"), std::string::npos) << leaf;
+        auto trees = Trees();
+        ASSERT_FALSE(trees.empty());
+        for (const std::string& node : trees[0]) EXPECT_EQ(node.find("Aging Rules"), std::string::npos) << node;
+    }
+}
+
+// A process name the host's 30-byte request cannot hold is refused with a word and retrieves
+// nothing, never another process; a pasted copy of a 30-character name is cut between graphemes.
+TEST_F(RulepadProcess, ALongProcessNameIsToldAndAPastedCopyKeepsWholeGraphemes) {
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.ProcessName \"\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC"
+                    "\u20AC\u20AC\u20AC\"\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\nclose Win1\nanswer yes\n");
+    ASSERT_EQ(status_, 0);
+    bool told = false;
+    for (const std::string& line : journal_) told |= line.find("The process name is too long to retrieve by") != std::string::npos;
+    EXPECT_TRUE(told);
+    for (const auto& tree : Trees())
+        for (const std::string& node : tree) EXPECT_EQ(node.find("Vendor invoices"), std::string::npos) << node;
+
+    const std::string flag = std::string(28, 'y') + "\U0001F1EB\U0001F1F7";
+    const std::string accent = std::string(28, 'w') + "e\u0301";
+    rlx::CloseHostDb();
+    rlx::SetHostDatabasePath(db_);
+    rlx::RunHostScript("UPDATE wf_rules SET rule_name = '" + flag + "' WHERE rule_name = 'Entry rule 4';"
+                       "UPDATE wf_rules SET rule_name = '" + accent + "' WHERE rule_name = 'Entry rule 6';");
+    rlx::CloseHostDb();
+    Run(OpenInvoices() + "node RulesDefWin.Tree \"" + flag + "\"\nchoose RulesDefWin 4108\nchoose RulesDefWin 4109\n"
+                         "node RulesDefWin.Tree \"" + accent + "\"\nchoose RulesDefWin 4108\nchoose RulesDefWin 4109\n"
+                         "press RulesDefWin.Save\nclose Win1\nanswer yes\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(Query("SELECT count(*) FROM wf_rules WHERE rule_name = '" + std::string(28, 'y') + "'"),
+              (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Query("SELECT count(*) FROM wf_rules WHERE rule_name = '" + std::string(28, 'w') + "'"),
+              (std::vector<std::string>{"1"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Down to the last condition disables And/Or as a click there does: the last condition joins nothing.
+TEST_F(RulepadProcess, AndOrFollowsTheConditionReachedByKeys) {
+    CopyWorkFields();
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
+                    "node RulesDefWin.Tree \"Entry rule 4\"\npress RulesDefWin.NewCondition\n"
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
+                    "select RulesDefWin.ConditionList 1 1\nnote first\ndump RulesDefWin\nkeys RulesDefWin {Down}\nnote last\n"
+                    "dump RulesDefWin\nnote end\n");
+    ASSERT_EQ(status_, 0);
+    auto andOr = [&](const std::string& step) {
+        bool in = false;
+        for (const std::string& line : journal_) {
+            if (line.rfind("note ", 0) == 0) in = line == "note " + step;
+            if (in && line.find(".AndOr Button") != std::string::npos) return line;
+        }
+        return std::string("(none)");
+    };
+    EXPECT_EQ(andOr("first").find("disabled"), std::string::npos) << andOr("first");
+    EXPECT_NE(andOr("last").find("disabled"), std::string::npos) << andOr("last");
+}
+
+}  // namespace

@@ -317,9 +317,22 @@ int S_DeletePressed(void* button, int event) {
     return 1;
 }
 
+// The toolbar file keeps each caption between double quotes, so a caption may not hold one: it is
+// refused with a word, and the field keeps the focus with its text selected for the correction.
+bool S_CaptionRefused(void* window) {
+    void* caption = S_Obj(window, "STEdHelpCaption");
+    const char* text = caption ? TED_GetText(caption) : nullptr;
+    if (!text || !std::strchr(text, '"')) return false;
+    wkres::Alert(ALRTW_INFO, "A button's caption may not contain a double quote (\").");
+    VOBJ_SetFocus(caption);
+    TED_SetSel(caption, 0, static_cast<int>(std::strlen(text)));
+    return true;
+}
+
 int S_ApplyPressed(void* button, int event) {
     if (event != kButtonPressed) return 0;
     void* window = VOBJ_GetWindow(button);
+    if (S_CaptionRefused(window)) return 1;
     TBARNB_Apply(window);
     return 1;
 }
@@ -403,6 +416,7 @@ int S_CancelPressed(void* button, int event) {
 
 int S_OkPressed(void* button, int event) {
     if (event != kButtonPressed) return 0;
+    if (S_CaptionRefused(VOBJ_GetWindow(button))) return 1;
     TBARNB_Apply(VOBJ_GetWindow(button));
     TBARNB_Close(VOBJ_GetWindow(button));
     return 1;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +90,29 @@ TEST_F(KitDisplayWindow, AQuickRightClickLeavesThePopUpMenuUpForAChoice) {
     EXPECT_EQ(Read(journal_).find("note popup"), std::string::npos) << Read(journal_);
     X("key Down Return");
     EXPECT_TRUE(Journaled("note popup 7")) << Read(journal_);
+}
+
+// A pop-up menu opened by the keys (Shift+F10 on "Menu", reached by Shift+Tab) opens at that
+// button, not where the person last clicked ("Idle", at the window's left).
+TEST_F(KitDisplayWindow, APopUpOpenedByKeysOpensAtTheFocusedWidget) {
+    ASSERT_TRUE(Journaled("display open"));
+    X("mousemove --window " + window_ + " 65 72 click 1");   // on "Idle"
+    ASSERT_TRUE(Journaled("note idle wakeups ")) << Read(journal_);
+    std::vector<std::string> before = Windows(display_, ".", true);
+    X("key shift+Tab shift+Tab shift+F10");
+    std::string menu;
+    ASSERT_TRUE(Until([&] {
+        for (const std::string& w : Windows(display_, ".", true))
+            if (std::find(before.begin(), before.end(), w) == before.end()) menu = w;
+        return !menu.empty();
+    }, 30000)) << Read(journal_);
+    Place at = WindowPlace(display_, menu), probe = WindowPlace(display_, window_);
+    // "Menu" spans 220 to 310 across and 20 to 44 down; the pop-up opens under its middle.
+    EXPECT_GT(at.x - probe.x, 200) << "menu at " << at.x << "," << at.y << ", window at " << probe.x << "," << probe.y;
+    EXPECT_LT(at.x - probe.x, 320) << "menu at " << at.x << "," << at.y << ", window at " << probe.x << "," << probe.y;
+    EXPECT_LT(at.y - probe.y, 80) << "menu at " << at.x << "," << at.y << ", window at " << probe.x << "," << probe.y;
+    X("key Escape");
+    EXPECT_TRUE(Journaled("note popup 0")) << Read(journal_);
 }
 
 // A menu a person chooses from leaves nothing of itself behind: the heap the program holds after
