@@ -1,5 +1,5 @@
 // Parse files rewritten in place: everything but the changed line stays byte for byte, and a file
-// that became shorter keeps its length, ending in blanks.
+// that became shorter is as long as its lines (no blanks pad it).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,11 +24,6 @@ const char* kBase =
     "z = 3\n"
     "\n";
 
-std::string Padded(std::string text, size_t length) {
-    if (text.size() < length) text.append(length - text.size(), ' ');
-    return text;
-}
-
 TEST_F(ParseWrite, SetVarValueRewritesOnlyTheAffectedLine) {
     std::string base = kBase;
     struct Case {
@@ -42,10 +37,10 @@ TEST_F(ParseWrite, SetVarValueRewritesOnlyTheAffectedLine) {
          "; keep this comment\r\n[A]\nx = 100\nodd line\ny = 22\n\n[B]\nz = 3\n\n"},
         {"new variable goes after the blank line, before the next header", "A", "w", "9",
          "; keep this comment\r\n[A]\nx = 1\nodd line\ny = 22\n\nw = 9\n[B]\nz = 3\n\n"},
-        {"shorter value keeps the length", "A", "y", "2",
-         Padded("; keep this comment\r\n[A]\nx = 1\nodd line\ny = 2\n\n[B]\nz = 3\n\n", base.size())},
+        {"a shorter value leaves no blanks", "A", "y", "2",
+         "; keep this comment\r\n[A]\nx = 1\nodd line\ny = 2\n\n[B]\nz = 3\n\n"},
         {"no value removes the line", "A", "x", nullptr,
-         Padded("; keep this comment\r\n[A]\nodd line\ny = 22\n\n[B]\nz = 3\n\n", base.size())},
+         "; keep this comment\r\n[A]\nodd line\ny = 22\n\n[B]\nz = 3\n\n"},
         {"last blank line of the file is taken", "B", "n", "5",
          "; keep this comment\r\n[A]\nx = 1\nodd line\ny = 22\n\n[B]\nz = 3\nn = 5\n"},
     };
@@ -131,17 +126,17 @@ TEST_F(ParseWrite, RemoveAndClear) {
     Write("SITE.INI", base);
     EXPECT_EQ(ParseRemoveVar("SITE", "A", "y", nullptr), 0);
     EXPECT_EQ(Read("SITE.INI"),
-              Padded("; keep this comment\r\n[A]\nx = 1\nodd line\n\n\n[B]\nz = 3\n\n", base.size()));
+              "; keep this comment\r\n[A]\nx = 1\nodd line\n\n\n[B]\nz = 3\n\n");
     std::string before = Read("SITE.INI");
     EXPECT_EQ(ParseRemoveVar("SITE", "A", "nope", nullptr), 204);
     EXPECT_EQ(Read("SITE.INI"), before);
 
     Write("SITE.INI", base);
     EXPECT_EQ(ParseClearSection("SITE", "A", nullptr), 0);
-    EXPECT_EQ(Read("SITE.INI"), Padded("; keep this comment\r\n[A]\n\n[B]\nz = 3\n\n", base.size()));
+    EXPECT_EQ(Read("SITE.INI"), "; keep this comment\r\n[A]\n\n[B]\nz = 3\n\n");
     Write("SITE.INI", base);
     EXPECT_EQ(ParseClearSection("SITE", "B", nullptr), 0);
-    EXPECT_EQ(Read("SITE.INI"), Padded("; keep this comment\r\n[A]\nx = 1\nodd line\ny = 22\n\n[B]\n\n", base.size()));
+    EXPECT_EQ(Read("SITE.INI"), "; keep this comment\r\n[A]\nx = 1\nodd line\ny = 22\n\n[B]\n\n");
 }
 
 TEST_F(ParseWrite, CreateSectionAndWriteValueNoFail) {
