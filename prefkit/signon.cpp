@@ -11,6 +11,7 @@
 #include "platform/kit/kiterr.h"
 #include "platform/kit/kitevt.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "prefkit/initext.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
@@ -59,10 +60,13 @@ int LoadWith(_ProfileRec* prof, const std::string& id, const std::string& passwo
 int OpenProfile(_ProfileRec* prof, const std::string& id, const std::string& typed) {
     int result = LoadWith(prof, id, typed);
     if (result == PROF_DONE || result == PROF_USER_NOT_FOUND || result == PROF_NOT_ENCRYPTED) return result;
-    std::string upper = PK_Upper(typed);
-    if (upper == typed) return result;
-    result = LoadWith(prof, id, upper);
-    if (result != PROF_DONE) ProfSetPassword(prof, typed.substr(0, 8).c_str());
+    // Every letter upper-cased; then only A to Z, as saves before every letter was.
+    for (const std::string& upper : {PK_Upper(typed), PK_AsciiUpper(typed)}) {
+        if (upper == typed) continue;
+        result = LoadWith(prof, id, upper);
+        if (result == PROF_DONE) return result;
+    }
+    ProfSetPassword(prof, os::Utf8Cut(typed, 8, 8).c_str());
     return result;
 }
 
@@ -72,7 +76,7 @@ bool ConfirmPassword(const std::string& password) {
     const char* prompt = "Please re-enter your password";
     while (true) {
         if (!GENOI_AskText(prompt, answer, "Confirm Password", 1, 0)) return false;
-        if (strcasecmp(answer, password.c_str()) == 0) return true;
+        if (os::Utf8EqualCaseless(answer, password)) return true;
         prompt = "Password does not match. Please re-enter:";
     }
 }
