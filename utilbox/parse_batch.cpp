@@ -159,15 +159,15 @@ ParseFileBatch::ParseFileBatch(const char* file) {
     std::string path = utilbox::FindAlongPath(utilbox::ParseFileName(file));
     if (path.empty()) return;
     auto batch = std::make_unique<ParseBatchState>();
-    utilbox::FilePtr file(utilbox::OpenForRewrite(path, "rb"));   // the folder's lock, for the read alone
+    utilbox::FilePtr read(utilbox::OpenForRewrite(path, "rb"));   // the folder's lock, for the read alone
     struct stat st;
-    if (!file || ::fstat(fileno(file.get()), &st) != 0) {
+    if (!read || ::fstat(fileno(read.get()), &st) != 0) {
         failed_ = true;
         return;
     }
     // A file that cannot be read is never written from what little was read of it.
-    batch->unreadable = !S_ReadBatchText(file.get(), batch->text);
-    file.reset();
+    batch->unreadable = !S_ReadBatchText(read.get(), batch->text);
+    read.reset();
     batch->base = batch->text;
     batch->device = st.st_dev;
     batch->inode = st.st_ino;

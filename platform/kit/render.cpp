@@ -137,6 +137,22 @@ int S_TextPixels(cairo_t* cr, const std::string& text) {
     return w;
 }
 
+}  // namespace
+}  // namespace kitdraw
+
+int FONT_DrawnTextWidth(const char* text) {
+    if (!text || !*text) return 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    int width = kitdraw::S_TextPixels(cr, text);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return width;
+}
+
+namespace kitdraw {
+namespace {
+
 // A text's lines broken between words so that each fits the width (a word wider than it stands
 // alone on its line), as byte ranges of the text; a line break ends a line.
 std::vector<TextSpan> S_WrapSpans(cairo_t* cr, const std::string& text, int width) {

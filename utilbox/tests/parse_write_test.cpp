@@ -417,4 +417,28 @@ TEST_F(ParseWrite, BatchWritesEveryChangeInOneReplacement) {
     for (const std::string& name : os::ListDirectory(".")) EXPECT_EQ(name.find(".SITE.INI.tmp"), std::string::npos) << name;
 }
 
+// A batch holds the folder only to read the file and to write it: another process sets a value
+// while the batch is open and is not kept waiting, and the batch's Commit keeps that value beside
+// its own changes.
+TEST_F(ParseWrite, AnOpenBatchKeepsNoWriterWaitingAndLosesNoOnesValue) {
+    Write("SITE.INI", kBase);
+    ParseFileBatch batch("SITE");
+    ASSERT_EQ(ParseSetVarValue("SITE", "A", "x", "batch", nullptr), 0);
+    ASSERT_EQ(ParseRemoveVar("SITE", "A", "y", nullptr), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(ParseSetVarValue("SITE", "B", "z", "other", nullptr) == 0 ? 0 : 1);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 3000 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) usleep(10000);
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the other writer waited for the batch";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_EQ(Read("SITE.INI"), "; keep this comment\r\n[A]\nx = batch\nodd line\n\n\n[B]\nz = other\n\n");
+}
+
 }  // namespace
