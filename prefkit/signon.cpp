@@ -29,6 +29,14 @@ bool IsPlainUserId(const std::string& id) {
 }
 constexpr const char* kNotPlain = "A user id is a plain name: no '/', '\\', ':' or leading '.'.";
 
+// A user id names the profile's files and fills the profile's 8-byte field: one that takes more
+// bytes is refused with its count rather than cut ("" when it fits).
+std::string UserIdTooLong(const std::string& id) {
+    if (id.size() <= 8) return "";
+    return "A user id takes at most 8 bytes: 8 letters A to Z or digits, fewer other letters. \"" + id + "\" has " +
+           std::to_string(os::Utf8Count(id)) + " characters in " + std::to_string(id.size()) + " bytes.";
+}
+
 // The write test of an opened profile file: an append open that leaves the file as it is.
 bool ProfileWritable(_ProfileRec* prof) {
     const char* path = ProfGetProfileFile(prof);
@@ -97,6 +105,7 @@ void SignonOk(void* button, void* window, WindowClientData* main) {
     if (PK_IsHL(id.c_str())) return Status(window, "HL is a reserved profile - please choose another.");
     if (IR_IsBlank(id.c_str())) return Status(window, "UserID may not be blank.");
     if (!IsPlainUserId(id)) return Status(window, kNotPlain);
+    if (std::string longer = UserIdTooLong(id); !longer.empty()) return Status(window, longer.c_str());
     if (IR_IsBlank(password.c_str())) return Status(window, "Password may not be blank.");
     int result = OpenProfile(main->profile, id, password);
     if (result == PROF_DONE) {
@@ -254,6 +263,7 @@ int GENOI_LoadProfile(void* window) {
     if (PK_IsHL(id.c_str())) return fail(-3, "HL is reserved and cannot be used as a userID.");
     if (IR_IsBlank(id.c_str()) || IR_IsBlank(password.c_str())) return fail(-4, "UserID or Password may not be blank.");
     if (!IsPlainUserId(id)) return fail(-3, kNotPlain);
+    if (std::string longer = UserIdTooLong(id); !longer.empty()) return fail(-3, longer.c_str());
     int result = OpenProfile(main->profile, id, password);
     if (result == PROF_DONE) {
         if (!ProfileWritable(main->profile) &&

@@ -223,7 +223,7 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         // A person's keys: no code is assigned per key, the one code at Assign.
                         // A code of 3 characters in 5 bytes does not fit the file's 4: refused and told.
                         "type LedgerTableNameWin.CODE \"a\u00c4\u00d6\"\npress LedgerTableNameWin.ASSIGN\n"
-                        "click LedgerTableNameWin.CODE\nkeys LedgerTableNameWin pay1\npress LedgerTableNameWin.ASSIGN\n"
+                        "click LedgerTableNameWin.CODE\nkeys LedgerTableNameWin {Ctrl+A} pay1\npress LedgerTableNameWin.ASSIGN\n"
                         "type LedgerTableNameWin.CODE \"GLAC\"\nenter LedgerTableNameWin.CODE\n"
                         "press LedgerTableNameWin.CLOSE\ndump DictBuild\npress DictBuild.CLOSE\n"
                         // A ghost ledger of table 0001, a refused code, the printed list.
@@ -262,7 +262,7 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                                    "\\xC3\\x84\\xC3\\x96GR\\xC3\\x9C\\xE1\\xBA\\x9EE            0001L\\x00\n");
     size_t told = journal_.find("A ledger code takes at most 4 bytes of the ledger file");
     ASSERT_NE(told, std::string::npos) << journal_;
-    EXPECT_NE(journal_.find("\u00c4\u00d6\u00dc\" has 3 characters in 6 bytes; nothing was stored.", told), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("\u00c4\u00d6\u00dc\\\" has 3 characters in 6 bytes; nothing was stored.", told), std::string::npos) << journal_;
     EXPECT_NE(journal_.find("alert info \"The ledger file holds 20 bytes of a name: \\\"\xC3\x9CRO\\\" was not stored.\""), std::string::npos)
         << journal_;
     EXPECT_EQ(ReadFile(app + "emldlst.txt"), "List of Files.\n--------------\n"

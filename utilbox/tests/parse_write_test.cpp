@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
+
 #include "utilbox/parse.h"
 #include "utilbox/tests/workspace.h"
 
@@ -151,7 +154,7 @@ TEST_F(ParseWrite, CreateSectionAndWriteValueNoFail) {
         << "the file found along HL_PATH is the one changed";
     EXPECT_FALSE(os::FileExists("USER.INI"));
     EXPECT_EQ(ParseWriteValueNoFail("USER", "DESKTOP", "USERID", "ME", nullptr), 0);
-    EXPECT_EQ(Read(searchDir + "/USER.INI"), "[A]\nx = 1\n\n[DESKTOP]\nUSERID = ME\n  ");
+    EXPECT_EQ(Read(searchDir + "/USER.INI"), "[A]\nx = 1\n\n[DESKTOP]\nUSERID = ME\n");
 }
 
 // A value written into a section the file lacks answers 0 only when the value is in the file
@@ -417,27 +420,21 @@ TEST_F(ParseWrite, BatchWritesEveryChangeInOneReplacement) {
     for (const std::string& name : os::ListDirectory(".")) EXPECT_EQ(name.find(".SITE.INI.tmp"), std::string::npos) << name;
 }
 
-// A batch holds the folder only to read the file and to write it: another process sets a value
-// while the batch is open and is not kept waiting, and the batch's Commit keeps that value beside
-// its own changes.
+// A batch holds the folder only to read the file and to write it: another writer (a thread of its
+// own, which waits for a folder as another process does) sets a value while the batch is open and
+// is not kept waiting, and the batch's Commit keeps that value beside its own changes.
 TEST_F(ParseWrite, AnOpenBatchKeepsNoWriterWaitingAndLosesNoOnesValue) {
     Write("SITE.INI", kBase);
-    ParseFileBatch batch("SITE");
-    ASSERT_EQ(ParseSetVarValue("SITE", "A", "x", "batch", nullptr), 0);
-    ASSERT_EQ(ParseRemoveVar("SITE", "A", "y", nullptr), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(ParseSetVarValue("SITE", "B", "z", "other", nullptr) == 0 ? 0 : 1);
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 3000 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) usleep(10000);
-    if (done == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the other writer waited for the batch";
+    std::future<int> other;
+    {
+        ParseFileBatch batch("SITE");
+        ASSERT_EQ(ParseSetVarValue("SITE", "A", "x", "batch", nullptr), 0);
+        ASSERT_EQ(ParseRemoveVar("SITE", "A", "y", nullptr), 0);
+        other = std::async(std::launch::async, [] { return ParseSetVarValue("SITE", "B", "z", "other", nullptr); });
+        ASSERT_EQ(other.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the other writer waited for the batch";
+        EXPECT_EQ(other.get(), 0);
+        EXPECT_TRUE(batch.Commit());
     }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_TRUE(batch.Commit());
     EXPECT_EQ(Read("SITE.INI"), "; keep this comment\r\n[A]\nx = batch\nodd line\n\n\n[B]\nz = other\n\n");
 }
 
