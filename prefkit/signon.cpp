@@ -74,7 +74,7 @@ int OpenProfile(_ProfileRec* prof, const std::string& id, const std::string& typ
         result = LoadWith(prof, id, upper);
         if (result == PROF_DONE) return result;
     }
-    ProfSetPassword(prof, os::Utf8Cut(typed, 8, 8).c_str());
+    ProfSetPassword(prof, typed.substr(0, 8).c_str());   // the key's 8 bytes, as LoadWith takes them
     return result;
 }
 

@@ -16,7 +16,7 @@ std::string Script(int resources) {
     std::string text = "module BIG\n";
     text.reserve(static_cast<size_t>(resources) * 64);
     for (int i = 0; i < resources; ++i)
-        text += "Window W" + std::to_string(i) + " { Label L { text = \"Row " + std::to_string(i) + "\" } }\n";
+        text += "window W" + std::to_string(i) + " : Window { Label L { text = \"Row " + std::to_string(i) + "\" } }\n";
     return text;
 }
 
