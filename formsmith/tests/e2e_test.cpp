@@ -232,6 +232,26 @@ TEST_F(EndToEnd, LabelsWithBackslashesCompileAndReadBack) {
     EXPECT_STREQ(WIN_GetTitle(window), "Debit\\Credit \"x\" C:\\");
 }
 
+// A label's width is what the renderer draws, in every script: a Hebrew label of 7 letters (13
+// bytes) is about as wide as 7 Latin letters, not measured byte by byte.
+TEST_F(EndToEnd, LabelsOfOtherScriptsAreAsWideAsTheyAreDrawn) {
+    Write("RC200.TXT", Read(kTemplates + "RC200.TXT"));
+    Write("uni.asd", "@TABLE=\"UNI\"\n@LABEL=\"UNI\"\n@HEADER\n@LABEL=\"Head\"\n"
+                     "@TEXTEDIT\n@FIELD=\"LAT\"\n@LABEL=\"abcdefg\"\n@WIDTH=10\n"
+                     "@TEXTEDIT\n@FIELD=\"HEB\"\n@LABEL=\"\u05e9\u05dd \u05dc\u05e7\u05d5\u05d7\"\n@WIDTH=10\n@END\n");
+    Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
+    Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
+    ASSERT_EQ(RunProgram({kBin + "motbrun", "-r", "APPLFONT.dat", "-r", "RCBDATA.dat", "uni.asd"}), 0);
+    Compile("UNI.RC", "UNI.dat");
+    ASSERT_EQ(RES_LoadFile("UNI.dat"), 1);
+    void* window = WIN_Load("UNI", "UNI");
+    ASSERT_NE(window, nullptr) << kit::DiagnosticText();
+    VOBJ_Rect latin = RectOf(window, "LATLabel"), hebrew = RectOf(window, "HEBLabel");
+    int latinWidth = latin.right - latin.left, hebrewWidth = hebrew.right - hebrew.left;
+    EXPECT_GT(hebrewWidth, 20) << Read("UNI.RC");
+    EXPECT_LT(hebrewWidth, latinWidth + latinWidth / 2) << Read("UNI.RC");
+}
+
 // One definition of the layout table: a control per word, its kind first (T text edit, R radio
 // group, C combo box, K check, L the list), then its row or "-" for none, an "x" with a column and
 // a "w" with a text edit's width in characters (10 when not given).

@@ -4,6 +4,7 @@
 #include "platform/kit/display.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
+#include "platform/os/folder_lock.h"
 
 #include <cctype>
 #include <vector>
@@ -160,6 +161,7 @@ kitcore::AlertShown S_AlertShown(const ALRTW_Alert* alert, int kind, const std::
 }  // namespace
 
 int ALRTW_Process(ALRTW_Alert* alert, const char* text) {
+    os::FolderLocksLetGo letGo;   // no writer elsewhere waits while the person reads the alert
     int kind = alert ? alert->kind : ALRTW_INFO;
     std::string shown = text ? text : (alert ? alert->text : std::string());
     int answer = kitcore::TakeQueuedAnswer();

@@ -98,8 +98,13 @@ int ScriptAlertKeys(AlertShown& alert) {
     int outerAnswer = g_answer;
     g_up = &alert;
     g_answer = 0;
-    while (!g_answer && ScriptNextIs("keys")) {
+    while (!g_answer && (ScriptNextIs("keys") || ScriptNextIs("await"))) {
         std::string line = ScriptPeekCommand();
+        // A person may take a while to answer: the script waits with the alert up.
+        if (ScriptNextIs("await")) {
+            RunScriptCommand(ScriptTakeCommand(), nullptr);
+            continue;
+        }
         size_t at = line.find_first_not_of(" \t", line.find_first_of(" \t"));
         if (at == std::string::npos || line.compare(at, 5, "alert") != 0 || (line.size() > at + 5 && !std::isspace(static_cast<unsigned char>(line[at + 5]))))
             break;

@@ -180,6 +180,22 @@ int S_TextPixels(cairo_t* cr, const std::string& text) {
     return w;
 }
 
+}  // namespace
+}  // namespace kitdraw
+
+int FONT_DrawnTextWidth(const char* text) {
+    if (!text || !*text) return 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    int width = kitdraw::S_TextPixels(cr, text);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return width;
+}
+
+namespace kitdraw {
+namespace {
+
 // A text's lines broken where pango breaks them to fit the width (between words, else between
 // graphemes of a word wider than the width; never between a letter and its marks), as byte ranges
 // of the text without the blanks a line broke at; a line break ends a line.

@@ -7,6 +7,7 @@
 #include "platform/kit/kittest.h"
 #include "platform/kit/later.h"
 #include "platform/kit/render.h"
+#include "platform/os/folder_lock.h"
 
 #include <algorithm>
 #include <map>
@@ -458,6 +459,7 @@ void WIN_SetModalStyle(void* window, int flag) {
 }
 
 intptr_t WIN_RunModal(void* window) {
+    os::FolderLocksLetGo letGo;   // no writer elsewhere waits while the person works in the window
     const int callerDepth = kitcore::NotifyDepth();
     kitcore::Pin pin;
     KitObject* k = S_Window(window);
