@@ -293,6 +293,9 @@ TEST_F(EndToEnd, DefinitionsMixingGivenAndMissingRowsBuildCleanWindows) {
         "T0w70 T0w5 T1w30 L-",                      // a field wider than its row beside a short one
         "T0w99999999999 T0w5 T1 L-",                // the widest width a definition can ask for
         "K0 K0 K0 T0w30 T0w30 T0w30 T0w30 L-",      // rows filled to their last pixel
+        "T0 T23 T46 T60 T199 L-",                   // rows past the screen's, down to the grid's last
+        ("T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 "
+         "T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 L-"),   // a crowded row
     };
     struct Mode { const char* prefix; std::vector<std::string> flags; } modes[] = {
         {"P", {"-p"}}, {"N", {}}, {"A", {"-a", "-p"}}, {"B", {"-a"}},
@@ -316,6 +319,21 @@ TEST_F(EndToEnd, DefinitionsMixingGivenAndMissingRowsBuildCleanWindows) {
     for (const char* wide : {"P11", "N11", "P12", "N12", "A12", "B12"})
         EXPECT_NE(log.find("FORMBAKE complete on " + std::string(wide) + ". 0 Errors. 1 Warnings."), std::string::npos) << wide;
     EXPECT_NE(log.find("SRTRC(1):WARNING - T1 is 629 pixels wide, more than a row holds: 580 written"), std::string::npos) << log;
+    // Windows no larger than the screen, whose panels scroll to what lies beyond: the build names
+    // each control past what the window shows, as a warning.
+    for (const char* mode : {"P", "N", "A", "B"}) {
+        std::string tall = std::string(mode) + "14", crowded = std::string(mode) + "15";
+        for (const std::string& table : {tall, crowded}) {
+            std::string rc = Read(table + ".RC");
+            size_t width = rc.find("width = "), height = rc.find("height = ");
+            ASSERT_NE(height, std::string::npos) << rc;
+            EXPECT_LE(std::stoi(rc.substr(width + 8)), 1024) << table;
+            EXPECT_LE(std::stoi(rc.substr(height + 9)), 768 - 24) << table;
+        }
+        EXPECT_NE(log.find("WARNING - T5 lies beyond what the window shows"), std::string::npos) << log;
+        EXPECT_EQ(log.find("FORMBAKE complete on " + tall + ". 0 Errors. 0 Warnings."), std::string::npos) << log;
+        EXPECT_EQ(log.find("FORMBAKE complete on " + crowded + ". 0 Errors. 0 Warnings."), std::string::npos) << log;
+    }
     for (const std::string& table : tables) {
         EXPECT_NE(log.find("FORMBAKE complete on " + table + ". 0 Errors."), std::string::npos) << table << "\n" << log;
         fsmtest::LoadModule(Read(table + ".RC"));

@@ -514,6 +514,7 @@ bool PersonTrack(VOBJ_Point* point) {
 }
 
 std::string VerbOf(KitObject* window, const Hit& hit, int button, int clickCount) {
+    if (!hit.object) return "";
     std::string path = ScriptPath(window, hit.object);
     if (path.empty()) return "";
     std::string click = button == 3 ? "rclick" : clickCount == 2 ? "dclick" : "click";
