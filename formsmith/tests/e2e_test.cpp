@@ -178,7 +178,7 @@ TEST_F(EndToEnd, DefaultBuildLaysTheWindowOutLikeItsDefinition) {
 
 // A list asking for more rows than a list holds keeps the most it holds, with a counted warning,
 // instead of losing all its rows in the kit; a list pushed to the grid's last row lies inside its
-// scroll panel, which grows to hold it.
+// scroll panel, which grows to hold it and scrolls to it (a warning names it).
 TEST_F(EndToEnd, OversizedListsKeepTheirRowsInsideTheirPanel) {
     Write("RC200.TXT", Read(kTemplates + "RC200.TXT"));
     Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
@@ -201,7 +201,9 @@ TEST_F(EndToEnd, OversizedListsKeepTheirRowsInsideTheirPanel) {
                       std::string::npos,
                   c.warned)
             << log;
-        EXPECT_NE(log.find(c.warned ? "0 Errors. 1 Warnings" : "0 Errors. 0 Warnings"), std::string::npos) << log;
+        // The list on the grid's last row lies beyond what the window shows: named, as a warning.
+        EXPECT_NE(log.find("WARNING - Lines lies beyond what the window shows"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.warned ? "0 Errors. 2 Warnings" : "0 Errors. 1 Warnings"), std::string::npos) << log;
         Compile("BIG.RC", "BIG.dat");
         ASSERT_EQ(RES_LoadFile("BIG.dat"), 1);
         void* window = WIN_Load("BIG", "BIG");
