@@ -310,6 +310,28 @@ inline std::string MultiByteValue(int characters) {
     return value;
 }
 
+// A value of exactly `characters` characters (code points) of whole graphemes of every kind a
+// person writes: a letter with a combining accent, a Hebrew letter with its point, a flag, an emoji
+// with a skin tone, CJK, Cyrillic; filled up with "a" where the next grapheme would not fit.
+inline std::string GraphemeRichValue(int characters) {
+    struct Piece { const char* text; int points; };
+    const Piece pieces[] = {{"e\xCC\x81", 2}, {"\xD7\xA9\xD6\xBC", 2}, {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 2},
+                            {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 2}, {"\xE4\xB8\xAD", 1}, {"\xD0\xB6", 1}};
+    std::string value;
+    int used = 0;
+    for (size_t i = 0; used < characters; ++i) {
+        const Piece& p = pieces[i % 6];
+        if (used + p.points > characters) {
+            value += "a";
+            ++used;
+        } else {
+            value += p.text;
+            used += p.points;
+        }
+    }
+    return value;
+}
+
 // A bound field's multi-byte value survives a store and a second run: the run that types and
 // stores it (edit) leaves it whole where the program keeps it (stored), and a second run's
 // window shows it whole (show: a script that dumps the window).
