@@ -347,14 +347,14 @@ std::string ToolsDrag(int x, int y, int x2, int y2) {
 // refuses it: the tree and file stay as they were and the toolbar's window button still works
 // (it held the records a move would have freed).
 TEST_F(HldeskTools, AnOpenBusinessFunctionOrAreaIsNotMovedByADrag) {
-    // The navigator brought up over the opened window by its toolbar button, both areas opened: the
-    // tree's rows as drawn (AlphaArea, FnOne and BetaArea at 219, 239 and 279).
+    // The navigator brought up over the opened window by its toolbar button (where it was), both
+    // areas opened: the tree's rows as drawn (AlphaArea, FnOne and BetaArea at 195, 215 and 255).
     struct Case {
         const char* dragged;
         int x, y;
         const char* refusal;
-    } cases[] = {{"FnOne", 126, 239, "Can not cut or delete a Business Function when one of its windows is open."},
-                 {"AlphaArea", 121, 219, "Can not cut or delete a Business Area when one of its Business Functions is open."}};
+    } cases[] = {{"FnOne", 102, 215, "Can not cut or delete a Business Function when one of its windows is open."},
+                 {"AlphaArea", 97, 195, "Can not cut or delete a Business Area when one of its Business Functions is open."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dragged);
         const std::string refusal = c.refusal;
@@ -362,7 +362,7 @@ TEST_F(HldeskTools, AnOpenBusinessFunctionOrAreaIsNotMovedByADrag) {
         ASSERT_TRUE(os::WriteWholeFile(bf, kBaseHierarchy));
         std::string script = "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"AlphaArea\"\ndclick Win1.BFuncPanel \"FnOne\"\n"
                              "hit Win1 52 547\nclick Win1.Tree \" Business Areas \" expander\nclick Win1.Tree \"AlphaArea\" expander\n" +
-                             ToolsDrag(c.x, c.y, 117, 279) + "dump Win1\ntoolbar Win1.Panel.BFTBar 6\nclose Win1\nanswer yes\nanswer no\n";
+                             ToolsDrag(c.x, c.y, 93, 255) + "dump Win1\ntoolbar Win1.Panel.BFTBar 6\nclose Win1\nanswer yes\nanswer no\n";
         std::string journal, errors;
         ASSERT_EQ(Run({"tools-signon.txt", script}, &journal, &errors), 0) << errors << journal;
         EXPECT_NE(journal.find(std::string("Message1 TextEdit \"") + refusal + "\""), std::string::npos) << journal;

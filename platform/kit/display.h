@@ -73,5 +73,9 @@ bool DisplayChoice(KitObject* window, void* cbox, int x, int y, int w, int h, in
 // person's mouse did something else first (pressed elsewhere, turned the wheel); keys and the like
 // wait for their turn.
 bool DisplayTrackMouse(KitObject* window, int* x, int* y, bool* held);
+// The display's clipboard: the text put there (true) or its text now (true; "" when nobody holds
+// any); false without a display, where the kit keeps its own.
+bool DisplayClipboardPut(const std::string& text);
+bool DisplayClipboardGet(std::string* text);
 
 }  // namespace kitcore

@@ -95,6 +95,9 @@ struct KitObject {
     KitObject* activeChild = nullptr;  // window panels
     bool placed = false;               // a window given its place by a call: drawn there
     int iconSlot = -1;                 // a minimised child window: its place in the row of icons
+    int cascadeSlot = -1;              // a child window not placed: its step in the cascade, kept
+    int scrollX = 0, scrollY = 0;      // a scroll panel (or a window larger than the screen): how far scrolled
+    RES_ObjHandle scrollFocus = 0;     // the focus it last saw: a new focus out of view is scrolled to
 
     // Choice boxes.
     std::vector<KitChoiceItem> items;

@@ -414,6 +414,24 @@ void S_ScrollBar(cairo_t* cr, const Box& b, int first, int shown, int total) {
     S_Fill(cr, Box{bar.x + 3, std::min(thumbY, bar.y + bar.h - thumbH), 10, thumbH}, Rgb{0.68, 0.68, 0.66});
 }
 
+// A scroller's bars: the track, and the thumb as large as the part shown, where it is scrolled to.
+void S_PanelBars(cairo_t* cr, const WindowLayout::Scroller& sc) {
+    const Rgb track{0.9, 0.9, 0.89}, thumb{0.68, 0.68, 0.66};
+    if (sc.vertical) {
+        Box bar{sc.view.x + sc.view.w, sc.box.y, kPanelBar, sc.view.h};
+        S_Fill(cr, bar, track);
+        Thumb t = ThumbOf(bar.h, sc.object->scrollY, sc.view.h, sc.contentH);
+        S_Fill(cr, Box{bar.x + 3, bar.y + t.at, kPanelBar - 6, t.length}, thumb);
+    }
+    if (sc.horizontal) {
+        Box bar{sc.box.x, sc.view.y + sc.view.h, sc.view.w, kPanelBar};
+        S_Fill(cr, bar, track);
+        Thumb t = ThumbOf(bar.w, sc.object->scrollX, sc.view.w, sc.contentW);
+        S_Fill(cr, Box{bar.x + t.at, bar.y + 3, t.length, kPanelBar - 6}, thumb);
+    }
+    if (sc.vertical && sc.horizontal) S_Fill(cr, Box{sc.view.x + sc.view.w, sc.view.y + sc.view.h, kPanelBar, kPanelBar}, track);
+}
+
 // An open cell editor over its cell: the text being typed, with the editor's selection and caret
 // while the list has the focus.
 void S_PaintCellEditor(cairo_t* cr, KitObject* k, const Box& box) {
@@ -1181,12 +1199,20 @@ void PaintWindow(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
     std::map<KitObject*, Box> frames;
     for (const Placed& p : layout.objects)
         if (p.object != window && IsA(p.object->self, WIN_Class())) frames[p.object] = p.box;
+    // And what a scroll panel holds, at the part of it that shows its contents.
+    std::map<KitObject*, Box> views;
+    for (const WindowLayout::Scroller& sc : layout.scrollers) views[sc.object] = sc.view;
     auto clipToFrames = [&](KitObject* k) {
-        for (KitObject* up = k->parent; up; up = up->parent)
+        for (KitObject* up = k->parent; up; up = up->parent) {
             if (auto frame = frames.find(up); frame != frames.end()) {
                 cairo_rectangle(cr, frame->second.x, frame->second.y, frame->second.w, frame->second.h);
                 cairo_clip(cr);
             }
+            if (auto view = views.find(up); view != views.end()) {
+                cairo_rectangle(cr, view->second.x, view->second.y, view->second.w, view->second.h);
+                cairo_clip(cr);
+            }
+        }
     };
     for (const Placed& p : layout.objects) {
         if (!kitcore::IsLive(p.object->self)) continue;
@@ -1202,6 +1228,17 @@ void PaintWindow(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
         cairo_save(cr);
         clipToFrames(p.object);
         S_ScrollBar(cr, p.box, SBAR_GetValue(bar) + 1, SBAR_GetPage(bar), SBAR_GetMax(bar));
+        cairo_restore(cr);
+    }
+    for (const WindowLayout::Scroller& sc : layout.scrollers) {
+        if (!kitcore::IsLive(sc.object->self)) continue;
+        cairo_save(cr);
+        clipToFrames(sc.object);
+        if (sc.object != window) {   // a panel's own box holds its bars
+            cairo_rectangle(cr, sc.box.x, sc.box.y, sc.box.w, sc.box.h);
+            cairo_clip(cr);
+        }
+        S_PanelBars(cr, sc);
         cairo_restore(cr);
     }
     S_PaintMenuBar(cr, window, layout);

@@ -1,9 +1,11 @@
-// Text editors: the text with its maximum length, cursor and selection, editing calls and the
-// kit's clipboard. The maximum length counts characters (code points); the caret, the selection's
-// ends and every cut stand between graphemes (what a reader sees as one character), so the keys
-// move and delete whole graphemes and a grapheme that does not fit is left out whole, and told.
-// What is typed or pasted goes in as valid UTF-8. Positions (cursor, selection, length) are in bytes.
+// Text editors: the text with its maximum length, cursor and selection, editing calls, copy and
+// paste through the clipboard (clipboard.cpp). The maximum length counts characters (code points);
+// the caret, the selection's ends and every cut stand between graphemes (what a reader sees as one
+// character), so the keys move and delete whole graphemes and a grapheme that does not fit is left
+// out whole, and told. What is typed or pasted goes in as valid UTF-8. Positions (cursor,
+// selection, length) are in bytes.
 #include "platform/kit/internal.h"
+#include "platform/kit/kitext.h"
 #include "platform/kit/person.h"
 #include "platform/kit/utf8.h"
 #include "platform/os/utf8.h"
@@ -27,7 +29,6 @@ namespace {
 
 TedState& S_TedState(const void* ted, const char* call) { return kitcore::State<TedState>(ted, TED_Class(), call); }
 
-std::string g_clipboard;
 
 std::string S_Format(const char* format, va_list args) {
     if (!format) return std::string();
@@ -353,7 +354,7 @@ void TED_Copy(void* ted) {
     KitObject* k = K(ted);
     TedState* s = &S_TedState(ted, __func__);
     if (!k || s->selEnd <= s->selStart) return;
-    g_clipboard = k->text.substr(static_cast<size_t>(s->selStart), static_cast<size_t>(s->selEnd - s->selStart));
+    CLIP_PutText(k->text.substr(static_cast<size_t>(s->selStart), static_cast<size_t>(s->selEnd - s->selStart)).c_str());
 }
 
 void TED_Cut(void* ted) {
@@ -367,7 +368,7 @@ void TED_Cut(void* ted) {
 void TED_Paste(void* ted) {
     KitObject* k = K(ted);
     S_TedState(ted, __func__);   // the class check
-    if (k && k->editable) TED_Insert(ted, g_clipboard.c_str());
+    if (k && k->editable) TED_Insert(ted, std::string(CLIP_GetText()).c_str());
 }
 
 int TED_Find(void* ted, const char* text) {
@@ -382,8 +383,3 @@ int TED_Find(void* ted, const char* text) {
 }
 
 int TED_MeasureText(const void* ted, const char* text) { return VOBJ_TextWidth(ted, text); }
-
-// The clipboard that TED_Copy and TED_Paste use, for programs too.
-void CLIP_PutText(const char* text) { g_clipboard = text ? text : ""; }
-
-const char* CLIP_GetText() { return g_clipboard.c_str(); }
