@@ -19,11 +19,17 @@ std::vector<KitObject*> g_top;        // top-level windows in the kit's order
 KitObject* g_active = nullptr;
 std::vector<KitObject*> g_activated;  // top-level windows in the order they were last made active
 std::map<const KitObject*, kitcore::Kept> g_lastFocus;   // a window's focus when it was made inactive
+uint64_t g_topShown = 0;              // top-level windows come on the screen so far
 
-// The window is made inactive: the widget inside it that has the focus is remembered.
+// The window is made inactive: the widget inside it that has the focus is remembered, by it and by
+// each child window between them, so the child window active inside it gives back this widget
+// (the control that opened a dialog), not one it remembered from an older deactivation.
 void S_RememberFocus(KitObject* window) {
     KitObject* focus = K(VOBJ_GetFocus());
-    if (focus && !focus->destroyed && kitcore::IsWithin(focus, window)) g_lastFocus[window] = focus;
+    if (!focus || focus->destroyed || !kitcore::IsWithin(focus, window)) return;
+    for (KitObject* up = focus->parent; up && up != window; up = up->parent)
+        if (CLASS_IsSubclass(up->cls, WIN_Class())) g_lastFocus[up] = focus;
+    g_lastFocus[window] = focus;
 }
 
 KitObject* S_Window(const void* window) {
@@ -102,6 +108,15 @@ bool IsWithin(const KitObject* k, const KitObject* window) {
 }
 
 std::vector<KitObject*>& TopWindows() { return g_top; }
+
+uint64_t TopWindowsShown() { return g_topShown; }
+
+void NoteFocusLeaving(KitObject* from, KitObject* to) {
+    KitObject* top = from;
+    while (top->parent) top = top->parent;
+    if (to && kitcore::IsWithin(to, top)) return;   // within its own window: nothing to give back
+    if (CLASS_IsSubclass(top->cls, WIN_Class())) S_RememberFocus(top);
+}
 
 KitObject*& ActiveWindow() { return g_active; }
 
@@ -201,6 +216,7 @@ void WIN_Show(void* window) {
     if (!wasShown) {
         k->showState = WIN_SHOW_NORMAL;
         S_Journal("open", k);
+        if (!k->parent) ++g_topShown;
     }
     WIN_Activate(window);
     if (!wasShown && !k->destroyed) kitcore::PicturesWindowOpened(k);
@@ -483,6 +499,8 @@ intptr_t WIN_RunModal(void* window) {
     std::string name = k->name;
     int guard = 0;
     while (!k->modalEnded && ++guard < 100000) {
+        kitcore::SettleFocus();
+        if (k->modalEnded) break;
         if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) {
             if (callerDepth == 0 && !k->destroyed) kitcore::CollectBetweenModalTurns();
             continue;
@@ -505,6 +523,7 @@ intptr_t WIN_RunModal(void* window) {
             continue;
         }
         if (crawling) kitcore::CheckTyping(k);   // a person's keys in the dialog's fields first
+        if (crawling && !k->modalEnded && !k->destroyed) kitcore::CheckEnterInFields(k);
         if (k->modalEnded || k->destroyed) continue;
         void* button = crawling ? kitcore::CrawlCancelButton(window) : BUT_GetDefault(window);
         if (button && (!VOBJ_IsEnabled(button) || VOBJ_IsHidden(button))) button = nullptr;
