@@ -137,8 +137,11 @@ TEST_F(DesktopFocus, DialogsHandTheKeysBackAndEveryWindowIsLeftByKeys) {
         if (line.rfind("> key Win1.", 0) == 0) keys.push_back(line);
     ASSERT_EQ(keys.size(), 2u) << raw.substr(from, to - from);
     EXPECT_NE(keys[0], keys[1]);
-    EXPECT_TRUE(Holds(Step(r.journal, "help"), "close HelpWindow")) << Step(r.journal, "help");
-    EXPECT_TRUE(Holds(Step(r.journal, "help again"), "close HelpWindow")) << Step(r.journal, "help again");
+    // Escape and Alt+F4 put the help window away (for its next use) and give the keys back to the
+    // desktop, whose menu opens it again.
+    EXPECT_TRUE(Holds(Step(r.journal, "help again"), "open HelpWindow")) << r.journal;
+    EXPECT_LT(raw.find("> key HelpWindow.Contents 3"), raw.find("note help again")) << raw;
+    EXPECT_LT(raw.find("> key HelpWindow 54 \"\" 32"), raw.find("note separator")) << raw;
     EXPECT_TRUE(Holds(Step(r.journal, "separator"), "Separator Button")) << Step(r.journal, "separator");
     // Apply, pressed by Space, turns itself off: the focus went on to the next control, where the
     // Tab starts.

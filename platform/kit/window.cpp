@@ -93,6 +93,21 @@ void S_ActivateSiblingUnder(KitObject* closed) {
     }
 }
 
+// The active top-level window went (closed or hidden): the window under it becomes active again,
+// as on a desktop: the one active most recently before it (the window a dialog was opened from,
+// not a window shown after that one), else the one shown most recently.
+void S_ActivateTopUnder() {
+    g_active = nullptr;
+    auto takes = [](const KitObject* w) { return !w->destroyed && !w->dying && !w->hidden && w->showState == WIN_SHOW_NORMAL; };
+    auto under = std::find_if(g_activated.rbegin(), g_activated.rend(), takes);
+    if (under == g_activated.rend()) {
+        auto shown = std::find_if(g_top.rbegin(), g_top.rend(), takes);
+        if (shown != g_top.rend()) WIN_Activate((*shown)->self);
+    } else {
+        WIN_Activate((*under)->self);
+    }
+}
+
 }  // namespace
 
 namespace kitcore {
@@ -114,7 +129,7 @@ uint64_t TopWindowsShown() { return g_topShown; }
 void NoteFocusLeaving(KitObject* from, KitObject* to) {
     KitObject* top = from;
     while (top->parent) top = top->parent;
-    if (to && kitcore::IsWithin(to, top)) return;   // within its own window: nothing to give back
+    if (!to || kitcore::IsWithin(to, top)) return;   // within its own window, or nowhere: nothing to give back
     if (CLASS_IsSubclass(top->cls, WIN_Class())) S_RememberFocus(top);
 }
 
@@ -131,20 +146,7 @@ void ForgetWindow(KitObject* k) {
     g_lastFocus.erase(k);
     g_top.erase(std::remove(g_top.begin(), g_top.end(), k), g_top.end());
     g_activated.erase(std::remove(g_activated.begin(), g_activated.end(), k), g_activated.end());
-    if (g_active == k) {
-        // The window under it becomes active again, as on a desktop: the one active most recently
-        // before it (the window a dialog was opened from, not a window shown after that one),
-        // else the one shown most recently.
-        g_active = nullptr;
-        auto takes = [](const KitObject* w) { return !w->destroyed && !w->dying && w->showState == WIN_SHOW_NORMAL; };
-        auto under = std::find_if(g_activated.rbegin(), g_activated.rend(), takes);
-        if (under == g_activated.rend()) {
-            auto shown = std::find_if(g_top.rbegin(), g_top.rend(), takes);
-            if (shown != g_top.rend()) WIN_Activate((*shown)->self);
-        } else {
-            WIN_Activate((*under)->self);
-        }
-    }
+    if (g_active == k) S_ActivateTopUnder();
     if (k->parent && k->parent->activeChild == k) {
         k->parent->activeChild = nullptr;
         S_ActivateSiblingUnder(k);
@@ -224,8 +226,19 @@ void WIN_Show(void* window) {
 
 void WIN_Hide(void* window) {
     if (KitObject* k = S_Window(window)) {
+        kitcore::Pin pin;
+        bool wasShown = !k->hidden && k->showState == WIN_SHOW_NORMAL;
         k->hidden = true;
         k->showState = WIN_SHOW_HIDDEN;
+        // The keys go back to the window under it, as when it closes.
+        if (wasShown && g_active == k) {
+            S_RememberFocus(k);
+            S_ActivateTopUnder();
+        } else if (wasShown && k->parent && k->parent->activeChild == k) {
+            S_RememberFocus(k);
+            k->parent->activeChild = nullptr;
+            S_ActivateSiblingUnder(k);
+        }
     }
 }
 

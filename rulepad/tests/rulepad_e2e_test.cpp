@@ -477,13 +477,14 @@ TEST_F(RulepadProcess, ThreeDestinationsAreStoredAsTheActionAndTwoDestinationNod
     EXPECT_EQ(Query(ActionNodesSql("R004")), (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|5|MANAGER OF APTEAM|WGRP|S"}));
 }
 
-// A person's keys in the destination window: a worker clicked, Tab on to Add and Enter on it adds
-// the worker. With no worker selected Add cannot be pressed: Enter on it, focused by a click, goes
-// to the default OK, which accepts the destinations.
+// A person's keys in the destination window: a worker clicked, Tab on to Add (Retrieve, then Add:
+// the greyed buttons between take no Tab) and Enter on it adds the worker. With no worker selected
+// Add cannot be pressed: a click on it leaves the focus in the list, whose Enter goes to the default
+// OK, which accepts the destinations.
 TEST_F(RulepadProcess, EnterOnAFocusedAddAddsTheWorkerAndOnAnAddThatCannotAddPressesOK) {
     Run(SignOn(2) + kOpenRule4Actions +
         "press RulesDefWin.WORK_DEST_ID_IBUT\nclick DestinationWin.Workers 2 4\n"
-        "keys DestinationWin {Tab} {Tab} {Tab} {Enter}\nnote added\ndump DestinationWin\n"
+        "keys DestinationWin {Tab} {Tab} {Enter}\nnote added\ndump DestinationWin\n"
         "click DestinationWin.Workers 2 4 16\nclick DestinationWin.Add\nkeys DestinationWin {Enter}\nnote end\n"
         "dump RulesDefWin\n");
     ASSERT_EQ(status_, 0);
