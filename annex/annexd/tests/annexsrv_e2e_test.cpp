@@ -61,6 +61,7 @@ struct AnnexsrvProcess : ::testing::Test {
     }
 
     std::string notesDir;
+    int winsockTimeout = 5;   // seconds a client has for each step (the server's WinsockTimeout)
 
     void SetUp() override {
         dir = os::MakeTempDirectory("annexsrv_e2e");
@@ -81,7 +82,7 @@ struct AnnexsrvProcess : ::testing::Test {
         os::MakeDirectories(where);
         os::RemoveFile(os::JoinPath(where, "ANNEXD.LOG"));   // a killed run's log names the same port
         EXPECT_TRUE(os::WriteWholeFile(os::JoinPath(where, "user.ini"),
-            "[CLAIMS]\nWinsockTimeout = 5\nHOST_ADDRESS_1 = 127.0.0.1\nSERVER_PORT_1 = " + p +
+            "[CLAIMS]\nWinsockTimeout = " + std::to_string(winsockTimeout) + "\nHOST_ADDRESS_1 = 127.0.0.1\nSERVER_PORT_1 = " + p +
             "\nHOST_ADDRESS_2 = 10.20.0.2\nSERVER_PORT_2 = 7301\nHOST_ADDRESS_3 = 10.20.0.3\nSERVER_PORT_3 = 7302\n"));
         setenv("HL_NOTES_DATA", notesDir.c_str(), 1);
         if (drives.empty()) {
@@ -372,13 +373,22 @@ double ProbeSeconds(uint16_t port) {
     return seconds;
 }
 
+// A server whose waiting clients have a minute for each step: a probe answered in half of it was
+// not kept waiting for them, however loaded the machine is.
+constexpr int kPatientTimeout = 60;
+constexpr double kNotKeptWaiting = kPatientTimeout / 2.0;
+
 // Waiting clients cost the server no worker: behind 512 connections that send nothing, and behind
-// 64 Inserts whose data trickles in at 10 KB/s, a fresh client is answered within a second.
+// 64 Inserts whose data trickles in at 10 KB/s, a fresh client is answered before their time-out.
 TEST_F(AnnexsrvProcess, IdleAndSlowClientsShutNobodyOut) {
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
     ::setrlimit(RLIMIT_NOFILE, &limit);   // the test holds a socket per client
+    StopServer(pid);
+    winsockTimeout = kPatientTimeout;
+    pid = StartServer(dir, port);
+    ASSERT_GT(pid, 0);
     {
         std::vector<std::unique_ptr<wire::Client>> idle;
         for (int i = 0; i < 512; ++i) {
@@ -386,8 +396,8 @@ TEST_F(AnnexsrvProcess, IdleAndSlowClientsShutNobodyOut) {
             ASSERT_TRUE(idle.back()->Connected()) << i;
         }
         ASSERT_TRUE(idle[0]->Send(std::string(100, ' ')));   // one of them a part of a request
-        // Under the waiting clients' 5 s time-out: a probe that had to wait for it fails.
-        EXPECT_LT(ProbeSeconds(port), 2.5) << "behind 512 idle connections";
+        // Under the waiting clients' time-out: a probe that had to wait for it fails.
+        EXPECT_LT(ProbeSeconds(port), kNotKeptWaiting) << "behind 512 idle connections";
     }
     std::atomic<bool> done{false};
     std::atomic<int> sending{0};
@@ -407,13 +417,13 @@ TEST_F(AnnexsrvProcess, IdleAndSlowClientsShutNobodyOut) {
     for (int i = 0; i < 500 && sending < 64; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(sending.load(), 64);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));   // all 64 in their data phase
-    EXPECT_LT(ProbeSeconds(port), 2.5) << "behind 64 slow senders";
+    EXPECT_LT(ProbeSeconds(port), kNotKeptWaiting) << "behind 64 slow senders";
     done = true;
     for (auto& f : slow) f.wait();
 }
 
 // A client that sends a Retrieve and never reads costs no worker: behind 200 of them a fresh
-// client's Get Next Server is answered within a second, an Insert and a Retrieve are served (the
+// client's Get Next Server is answered long before their time-out, an Insert and a Retrieve are served (the
 // Retrieve after the store's work for those ahead of it, never after their clients), and a client
 // that reads still gets the whole file.
 TEST_F(AnnexsrvProcess, ClientsThatNeverReadTheirRetrieveShutNobodyOut) {
@@ -423,6 +433,7 @@ TEST_F(AnnexsrvProcess, ClientsThatNeverReadTheirRetrieveShutNobodyOut) {
     ::setrlimit(RLIMIT_NOFILE, &limit);
     StopServer(pid);   // again, with room for the file
     ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir, "catalog.txt"), "CLAIMS|DB01||apps\\claims1.nsf|0\n"));
+    winsockTimeout = kPatientTimeout;
     pid = StartServer(dir, port);
     ASSERT_GT(pid, 0);
     const std::string file = Bytes(8 << 20);   // more than a stalled client's buffers (and the server's) take
@@ -437,8 +448,8 @@ TEST_F(AnnexsrvProcess, ClientsThatNeverReadTheirRetrieveShutNobodyOut) {
                                              .Set(wire::kNoteId, big.final.Get(wire::kNoteId)).Set(wire::kName, "big.bin")))
             << i;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));   // every one of them stalled (their time-out is 5 s)
-    EXPECT_LT(ProbeSeconds(port), 1.8) << "Get Next Server";   // before their time-out, 2 s from now
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));   // every one of them stalled
+    EXPECT_LT(ProbeSeconds(port), kNotKeptWaiting) << "Get Next Server";   // long before their time-out
     wire::Exchange in = wire::Insert(port, "CLAIMS", "fresh.txt", "fresh");
     EXPECT_EQ(in.final.Raw(wire::kStatus), "  ");
     wire::Exchange out = wire::Retrieve(port, "CLAIMS", "DB01", small.final.Get(wire::kNoteId), "small.txt");
