@@ -219,6 +219,7 @@ void WIN_Show(void* window) {
         k->showState = WIN_SHOW_NORMAL;
         S_Journal("open", k);
         if (!k->parent) ++g_topShown;
+        g_lastFocus.erase(k);   // a window coming on the screen starts afresh, at its first tab stop
     }
     WIN_Activate(window);
     if (!wasShown && !k->destroyed) kitcore::PicturesWindowOpened(k);
@@ -230,15 +231,16 @@ void WIN_Hide(void* window) {
         bool wasShown = !k->hidden && k->showState == WIN_SHOW_NORMAL;
         k->hidden = true;
         k->showState = WIN_SHOW_HIDDEN;
-        // The keys go back to the window under it, as when it closes.
+        // The keys go back to the window under it, as when it closes; shown again, it starts
+        // afresh (its first tab stop), as a window that opens.
+        g_lastFocus.erase(k);
         if (wasShown && g_active == k) {
-            S_RememberFocus(k);
             S_ActivateTopUnder();
         } else if (wasShown && k->parent && k->parent->activeChild == k) {
-            S_RememberFocus(k);
             k->parent->activeChild = nullptr;
             S_ActivateSiblingUnder(k);
         }
+        g_lastFocus.erase(k);
     }
 }
 
