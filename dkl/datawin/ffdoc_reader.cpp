@@ -66,10 +66,10 @@ std::string S_Fault(size_t lineNo, const std::string& line, size_t width) {
     std::string where = "Line " + std::to_string(lineNo) + ": ";
     if (line.size() < width)
         return where + "the line is too short (" + std::to_string(line.size()) + " of " + std::to_string(width) +
-               " characters)";
+               " bytes)";
     if (line.size() > width)
         return where + "the line is too long (" + std::to_string(line.size()) + " of " + std::to_string(width) +
-               " characters)";
+               " bytes)";
     if (!S_IsText(line)) return where + "the line holds characters that are not text";
     return std::string();
 }

@@ -317,7 +317,7 @@ char* LKUP_GetFieldValueGivenKey(const char* field, const char* table, const cha
             LKUP_Warn(7);
         } else {
             result = static_cast<char*>(std::calloc(35, 1));
-            if (result) std::memcpy(result, value, strnlen(value, 34));
+            if (result) os::Utf8CopyTo(result, 35, value);
         }
     });
     return result;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/utf8.h"
 #include "dkl/datawin/bind.h"
 #include "utilbox/parse.h"
 
@@ -38,7 +39,7 @@ std::optional<std::string> LKUP_BuildKey(void* window, int n, SpecAt spec) {
         LKUP_ApplyDefaultKey(window, rec);
         if (i == 0 && n > 1 && ParseIsStrSpaces(rec.value)) return std::nullopt;
         key += rec.value;
-        if (key.size() > 256) key.resize(256);
+        if (key.size() > 256) key = os::Utf8Cut(key, key.size(), 256);
     }
     return key;
 }

@@ -17,6 +17,7 @@
 #include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/hlnav.h"
 #include "platform/kit/utf8.h"
+#include "platform/os/utf8.h"
 #include "wkres/appwin/hltbr.h"
 
 namespace {
@@ -62,7 +63,8 @@ int S_NodeOrder(void* view, TVIEW_Node* node) {
 bool S_SameLabel(const std::string& a, const std::string& b) {
     return STR_CompareNoCase(Trimmed(a.c_str()).c_str(), Trimmed(b.c_str()).c_str()) == 0;
 }
-bool S_EditBlank(const char* text) { return std::string(OrEmpty(text)).find_first_not_of(' ') == std::string::npos; }
+// Blanks, zero-width and format characters alone: nothing a reader sees, so no label.
+bool S_EditBlank(const char* text) { return os::Utf8IsBlank(OrEmpty(text)); }
 
 // The texts of the node's siblings (the node itself too unless skipped).
 std::vector<std::string> S_SiblingLabels(void* view, TVIEW_Node* node, bool skipSelf) {

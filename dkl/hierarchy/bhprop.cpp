@@ -16,6 +16,7 @@
 #include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/ptwin.h"
 #include "platform/kit/utf8.h"
+#include "platform/os/utf8.h"
 #include "utilbox/elog.h"
 #include "wkres/wkres_access.h"
 
@@ -178,7 +179,8 @@ int S_CheckNameFieldOf(PropsWin* w, void* window) {
     char** label = S_CopyLabel(w);
     if (text == OrEmpty(*label)) return 1;
     const char* kind = w->props.nodeType == BHWGT_NODE_AREA ? "Business Area" : "Business Function";
-    bool refused = text.find_first_not_of(' ') == std::string::npos;
+    // A name of blanks, zero-width or format characters alone shows nothing: it is no name.
+    bool refused = os::Utf8IsBlank(text);
     if (!refused && kitcore::Utf8Count(text) > BHEDT_MAX_LABEL) {
         InfoAlert("The label you have specified is too long.\nPlease specify a different name.");
         refused = true;

@@ -69,7 +69,7 @@ void S_FreeItems(TranSelRec* rec) {
 
 void S_AddItem(TranSelRec* rec, const std::string& name, const std::string& value, void* icon) {
     auto* item = new TranSelItem{};
-    std::snprintf(item->name, sizeof item->name, "%s", name.c_str());
+    os::Utf8CopyTo(item->name, sizeof item->name, name);
     item->value = strdup(value.c_str());
     item->include = icon ? (BUT_IsOn(icon) ? 0 : 1) : (value.find_first_not_of(' ') != std::string::npos ? 1 : 0);
     if (!rec->items) rec->items = ARR_New();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dkl/shell/dkl.h"
+#include "platform/os/utf8.h"
 #include "dkl/shell/dkl_bits.h"
 #include "dkl/shell/goto.h"
 #include "dkl/shell/hlnav.h"
@@ -32,7 +33,9 @@ struct GotoListState {
 };
 
 struct GotoSearchState {
-    int32_t prefix[72];      // prefix row n: 1-based row of the first item matching n characters
+    // prefix row n: 1-based row of the first item matching the first n bytes typed (up to 71
+    // characters of up to 4 bytes each)
+    int32_t prefix[4 * (kMaxSearch + 1) + 1];
     int32_t valid;
     void* lbox;
 };
@@ -164,6 +167,11 @@ int S_CompareColumn(const std::string& text, size_t n, const char* column) {
     return GOTO_CompareNoCaseN(text.c_str(), column, n);
 }
 
+// The field takes 70 characters; one more is the most a search runs on.
+bool S_SearchTooLong(const std::string& typed) {
+    return os::Utf8Count(typed) > kMaxSearch + 1 || typed.size() >= sizeof(GotoSearchState::prefix) / sizeof(int32_t);
+}
+
 void S_FullSearch(void* ted) {
     GotoSearchState* ss = S_SearchState(ted);
     GotoListState* s = ss ? S_State(ss->lbox) : nullptr;
@@ -171,7 +179,7 @@ void S_FullSearch(void* ted) {
     if (!e) return;
     std::string t = TED_GetText(ted);
     const size_t L = t.size();
-    if (L > 0 && L - 1 > kMaxSearch) {
+    if (S_SearchTooLong(t)) {
         STBAR_SetHighlightText("String exceeded allowable length...");
         return;
     }
@@ -209,7 +217,7 @@ void S_Narrow(void* ted) {
     if (!e) return;
     std::string t = TED_GetText(ted);
     const size_t L = t.size();
-    if (L > 71) {
+    if (S_SearchTooLong(t)) {
         STBAR_SetHighlightText("String exceeded allowable length...");
         return;
     }

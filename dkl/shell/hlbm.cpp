@@ -48,6 +48,13 @@ std::string HLBM_NameFault(const std::string& name) {
     return "";
 }
 
+// The record keeps a description in 255 bytes: a longer one is refused whole, never stored cut.
+std::string HLBM_DescriptionFault(const std::string& description) {
+    if (description.size() <= HLBM_DESC_LEN) return "";
+    size_t fits = os::Utf8Count(description.substr(0, os::Utf8Fit(description, description.size(), HLBM_DESC_LEN)));
+    return " Description too long: at most " + std::to_string(fits) + " characters of these letters are kept";
+}
+
 namespace {
 
 // ---- The dialog ------------------------------------------------------------------------------
@@ -74,6 +81,10 @@ void S_AcceptDialog(void* object) {
     std::string desc = S_TrimText(TED_GetText(PANEL_FindObject(win, "TEDDesc")));
     // A refused name stays in its field for the user to correct.
     if (std::string fault = HLBM_NameFault(name); !fault.empty()) {
+        if (status) TED_SetText(status, fault.c_str());
+        return;
+    }
+    if (std::string fault = HLBM_DescriptionFault(desc); !fault.empty()) {
         if (status) TED_SetText(status, fault.c_str());
         return;
     }

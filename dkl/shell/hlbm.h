@@ -49,6 +49,8 @@ struct BookmarkData {
 // Why a bookmark name cannot be kept (the status text), or "" when it can: 1 to 32 characters,
 // whose bytes fit the record's name field.
 std::string HLBM_NameFault(const std::string& name);
+// Why a description cannot be stored (empty when it can): the record's 255 bytes.
+std::string HLBM_DescriptionFault(const std::string& description);
 
 int HLBM_AddBookmark();
 void HLBM_InitNewUser();

@@ -1,6 +1,7 @@
 // The navigator window: the shared record of the activity objects and their registrations, the
 // window with its tree and detail containers, node records, selection, texts, menu routing and
 // the close handling.
+#include "platform/os/utf8.h"
 #include "dkl/shell/hlnav.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ bool S_Valid(int index) { return index >= 0 && index < 5; }
 
 NavNodeItem* S_Item(const TVIEW_Node* node) { return node ? static_cast<NavNodeItem*>(TVIEW_GetNodeItem(node)) : nullptr; }
 
-void S_SetText(char* to, const char* text) { snprintf(to, 256, "%s", text ? text : ""); }
+void S_SetText(char* to, const char* text) { os::Utf8CopyTo(to, 256, text ? text : ""); }
 
 void* S_NavChild(void* object, int index) { return object ? RES_GetChild(object, index) : nullptr; }
 

@@ -1,11 +1,12 @@
 // The note window (module "StickMod"): opened for the focused window, filled from the note file,
 // saved, deleted or closed by its buttons, and closed when its target window goes away.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "dkl/shell/dkl.h"
 #include "dkl/shell/stnote.h"
-#include "platform/kit/utf8.h"
+#include "platform/os/utf8.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
 
@@ -34,6 +35,11 @@ void* S_FocusWindow() {
     return field ? VOBJ_GetWindow(field) : nullptr;
 }
 
+std::string S_NoteText(void* note) {
+    const char* text = TED_GetText(RES_GetChild(note, kEditor));
+    return text ? text : "";
+}
+
 // The note as the window holds it: key, the status bar's date and time, the editor's text.
 void S_CollectNote(void* note, StickyNoteKey* key, StickyNoteData* data) {
     std::memset(data, 0, sizeof *data);
@@ -42,10 +48,19 @@ void S_CollectNote(void* note, StickyNoteKey* key, StickyNoteData* data) {
     void* time = STBAR_GetTimeTEd();
     std::snprintf(data->date, sizeof data->date, "%s", date ? TED_GetText(date) : "");
     std::snprintf(data->time, sizeof data->time, "%s", time ? TED_GetText(time) : "");
-    // The record keeps as many whole characters as fit in its bytes.
-    std::string text = TED_GetText(RES_GetChild(note, kEditor)) ? TED_GetText(RES_GetChild(note, kEditor)) : "";
-    if (text.size() >= sizeof data->text) text.resize(kitcore::Utf8Boundary(text, sizeof data->text - 1));
-    std::memcpy(data->text, text.c_str(), text.size() + 1);
+    // A text longer than the record's bytes is refused before saving (S_NoteTooLong); a delete keeps
+    // no text, so what is copied here is whole graphemes that fit.
+    os::Utf8CopyTo(data->text, sizeof data->text, S_NoteText(note));
+}
+
+// Why the note cannot be saved ("" when it can): the record keeps 512 bytes of text, fewer
+// characters of letters beyond A to Z.
+std::string S_NoteTooLong(void* note) {
+    std::string text = S_NoteText(note);
+    if (text.size() <= STNOTE_TEXT_LEN) return "";
+    size_t fits = os::Utf8Count(text.substr(0, os::Utf8Fit(text, text.size(), STNOTE_TEXT_LEN)));
+    return "The note is too long to save: at most " + std::to_string(fits) +
+           " characters of these letters are kept. Shorten it and save again.";
 }
 
 void S_FillNote(void* note) {
@@ -100,6 +115,13 @@ int S_SaveNfy(void* button, int event) {
     StickyNoteKey key;
     StickyNoteData data;
     S_CollectNote(note, &key, &data);
+    if (std::string fault = S_NoteTooLong(note); key.modified && !fault.empty()) {
+        // Nothing is stored: the note stays open with all its text, to be shortened.
+        ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(fault.c_str());
+        ALRTW_Process(alert, nullptr);
+        ALRTW_Release(alert);
+        return 1;
+    }
     if (key.modified) {
         if (!S_WriteNote(&key, &data, 0)) {
             // The note stays open with its text, to be saved again.

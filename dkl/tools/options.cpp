@@ -20,18 +20,26 @@ using dkl_bits::FindNamed;
 
 using dkl_bits::InfoAlert;
 
+// The INI file keeps a name or path in so many bytes: the refusal says how many characters of the
+// typed text's letters that is (a letter beyond A to Z takes two to four bytes).
+std::string S_OptionsTooLong(const char* what, const char* noun, const std::string& text, size_t bytes) {
+    size_t chars = os::Utf8Count(text.substr(0, os::Utf8Fit(text, text.size(), bytes)));
+    std::string of = text.size() == os::Utf8Count(text) ? "" : " of these letters";
+    return std::string("Make ") + what + " shorter: a " + noun + " of at most " + std::to_string(chars) + " characters" +
+           of + " is kept";
+}
+
 const char* const kColours[] = {"Default", "Blue",   "Gold",  "Gray",  "Green",     "Magenta",  "Black",   "Thistle",
                                 "Yellow",  "Red",    "SkyBlue", "Sienna", "Wheat", "Plum", "SlateBlue", "LimeGreen"};
 const char* const kStyles[] = {"Default", "Striped", "Grid"};
 constexpr int kMaxRows = 16;
 constexpr size_t kMaxNamePath = 720, kBadPathChars = 480;
-constexpr const char* kPathTooLong = "Make Path shorter: a path of at most 480 characters is kept";
 // An application is kept as "{path}name", its name in a line of the user's INI file that holds at
 // most 253 characters ("App15 = " and the name).
 constexpr size_t kMaxName = 245;
 constexpr const char* kPathNotDivided =
-    "Make Path shorter: it is kept in two parts of at most 240 characters, divided beside no blank";
-constexpr const char* kNameTooLong = "Make Name shorter: a name of at most 245 characters is kept";
+    "Make Path shorter: it is kept in two parts of at most 240 characters (fewer of letters beyond A to Z), "
+    "divided beside no blank";
 constexpr const char* kBraceInPath = "Remove } from Path: the user's INI file cannot keep it in a path";
 
 struct OptState {
@@ -267,13 +275,14 @@ void S_AddOrChange(void* window, bool add) {
     if (blank(name)) return InfoAlert("Specify Application Name"), VOBJ_SetFocus(list);
     if (blank(path)) return InfoAlert("Specify Path"), VOBJ_SetFocus(list);
     if (name.size() + path.size() > kMaxNamePath) return InfoAlert("Make Name and/or Path shorter"), VOBJ_SetFocus(list);
-    // The user's INI file keeps a path in two values of 240 characters: a longer one is refused
+    // The user's INI file keeps a path in two values of 240 bytes: a longer one is refused
     // here rather than cut when the options are written.
-    if (path.size() > kBadPathChars) return InfoAlert(kPathTooLong), VOBJ_SetFocus(list);
+    if (path.size() > kBadPathChars)
+        return InfoAlert(S_OptionsTooLong("Path", "path", path, kBadPathChars)), VOBJ_SetFocus(list);
     if (CWIN_OptionsPathSplit(path) == 0) return InfoAlert(kPathNotDivided), VOBJ_SetFocus(list);
     if (path.find('}') != std::string::npos) return InfoAlert(kBraceInPath), VOBJ_SetFocus(list);
     name.erase(name.find_last_not_of(' ') + 1);
-    if (name.size() > kMaxName) return InfoAlert(kNameTooLong), VOBJ_SetFocus(list);
+    if (name.size() > kMaxName) return InfoAlert(S_OptionsTooLong("Name", "name", name, kMaxName)), VOBJ_SetFocus(list);
     std::vector<int> selected = S_SelectedOptionRows(list);
     int changing = add || selected.empty() ? -1 : selected[0];
     for (int row = 1; row <= LBOX_GetNRows(list); ++row)

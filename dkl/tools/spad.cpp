@@ -118,14 +118,17 @@ void SPAD_NameSelectProc(void*, const char* name) {
         }
     } else {
         S_SpadUpdate(kFile, [&](ScratchPadFile* file) { S_SpadAddRecent(file, name, 0); });
-        char buffer[1024] = {'\x01', '\0'};   // a mark no value has: left as it is when the name is not there
-        S_SpadLookupValue(kFile, "ENTRIES", name, buffer);
-        if (!(buffer[0] == '\x01' && buffer[1] == '\0')) {
-            data = buffer;
+        if (std::optional<std::string> text = S_SpadLookupText(kFile, "ENTRIES", name)) {
+            data = *text;
             found = true;
         }
     }
     if (!found) return;   // no entry of that name: the clipboard keeps what it holds
-    CLIP_PutText(os::Utf8Cut(data, kClipChars).c_str());
+    // The clipboard takes 1,023 characters, cut between graphemes; the rest is told, never lost unseen.
+    std::string clip = os::Utf8Cut(data, kClipChars);
+    CLIP_PutText(clip.c_str());
+    if (clip.size() < data.size())
+        STBAR_SetHighlightText(("Only the first " + std::to_string(os::Utf8Count(clip)) + " characters of " + name +
+                                " were put on the clipboard").c_str());
     S_PasteIntoRemembered();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,11 @@ void S_SpadAddEntry(ScratchPadFile* file, ScratchPadEntry entry);
 int S_SpadFindEntry(const std::vector<ScratchPadEntry>* entries, const char* name);
 int S_SpadAddRecent(ScratchPadFile* file, const char* name, int append);
 int S_SpadRemoveRecent(ScratchPadFile* file, const char* name);
-// The value of the name in the section, unescaped, into a buffer of 1,024 characters; the buffer
-// is left as it was when no line matches.
+// The value of the name in the section, unescaped, into a buffer of 1,024 bytes (the whole
+// graphemes that fit); the buffer is left as it was when no line matches.
 void S_SpadLookupValue(const char* file, const char* section, const char* name, char* out);
+// The value of `name` in the file's section, whole; none when the file or the name is not there.
+std::optional<std::string> S_SpadLookupText(const char* file, const char* section, const char* name);
 // Reads, changes and writes the file under its lock, so two desktops sharing it lose nothing;
 // 1 when the change was written.
 int S_SpadUpdate(const char* name, const std::function<void(ScratchPadFile*)>& change);

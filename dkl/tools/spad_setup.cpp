@@ -181,7 +181,14 @@ void S_NewFromClipboard(void* window) {
 void S_RenameEntry(void* window, const std::string& typed) {
     SetupRec* rec = S_SetupOf(window);
     if (rec->current < 0) return;
-    std::string text = os::Utf8Cut(typed, kNameChars);
+    // A name longer than an entry keeps is refused whole, never kept cut: the entry keeps its name.
+    if (os::Utf8Count(typed) > static_cast<size_t>(kNameChars)) {
+        STBAR_SetMessage1(("Data Name too long: a name holds at most " + std::to_string(kNameChars) + " characters").c_str());
+        STBAR_UnHighLightMsg();
+        STBAR_HighLightMsg();
+        return;
+    }
+    const std::string& text = typed;
     ScratchPadEntry& e = rec->file->entries[static_cast<size_t>(rec->current)];
     int other = S_SpadFindEntry(&rec->file->entries, text.c_str());
     if (other >= 0 && other != rec->current) {

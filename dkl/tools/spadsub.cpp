@@ -15,6 +15,7 @@
 #include "dkl/datawin/oicom.h"
 #include "dkl/tools/spad.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "utilbox/elog.h"
 
 namespace {
@@ -337,21 +338,25 @@ int S_SpadRemoveRecent(ScratchPadFile* file, const char* name) {
 
 void S_SpadLookupValue(const char* file, const char* section, const char* name, char* out) {
     if (!out || !name) return;
+    if (std::optional<std::string> text = S_SpadLookupText(file, section, name)) os::Utf8CopyTo(out, 1024, *text);
+}
+
+std::optional<std::string> S_SpadLookupText(const char* file, const char* section, const char* name) {
+    if (!name) return std::nullopt;
+    std::optional<std::string> found;
     std::string path, bytes;
     std::string given = file ? file : "";
     switch (S_FindAndRead(given, &path, &bytes, true)) {
-    case Found::Missing: S_ReportMissing(given); return;
-    case Found::NotOpened: S_ReportNotOpened(path); return;
-    case Found::Damaged: S_ReportDamaged(path); return;
+    case Found::Missing: S_ReportMissing(given); return found;
+    case Found::NotOpened: S_ReportNotOpened(path); return found;
+    case Found::Damaged: S_ReportDamaged(path); return found;
     case Found::Yes: break;
     }
-    bool done = false;
     S_EachSectionLine(bytes, section ? section : "", [&](const std::string& key, const std::string& value) {
-        if (done || S_SpadUnescape(key) != name) return;
-        std::string text = S_SpadUnescape(S_Strip(S_WithoutLineEnd(value)));
-        std::snprintf(out, 1024, "%s", text.c_str());
-        done = true;
+        if (found || S_SpadUnescape(key) != name) return;
+        found = S_SpadUnescape(S_Strip(S_WithoutLineEnd(value)));
     });
+    return found;
 }
 
 int S_SpadUpdate(const char* name, const std::function<void(ScratchPadFile*)>& change) {

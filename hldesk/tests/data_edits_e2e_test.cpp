@@ -236,23 +236,36 @@ TEST_F(DataEdits, ATypedStickyNoteIsSavedAndReadBack) {
     EXPECT_TRUE(Has(second.journal, "Win1.Note TextEdit \"Call this vendor about toner\"")) << second.journal;
 }
 
-// Names and notes in letters beyond A to Z: a bookmark name too long for its record is refused with
-// the reason and stays typed, a shorter one is kept; a sticky note longer than its record is cut
-// before the character that would not fit whole.
+// Names, descriptions and notes in letters beyond A to Z: a bookmark name or description too long
+// for its record is refused with the reason and stays typed, a shorter one is kept; a sticky note
+// longer than its record is refused on Save with the number of its letters the record keeps, and a
+// note that fits is saved whole.
 TEST_F(DataEdits, BookmarkNamesAndStickyNotesKeepWholeCharacters) {
-    std::string note = "a";
-    for (int i = 0; i < 300; ++i) note += "\u0436";
+    std::string note = "a", tooLongNote = "a", description;
+    for (int i = 0; i < 255; ++i) note += "\u0436";
+    for (int i = 0; i < 300; ++i) tooLongNote += "\u0436";
+    for (int i = 0; i < 199; ++i) description += "\u05d0";
     const std::string tooLong = "\u041f\u043e\u0441\u0442\u0430\u0432\u0449\u0438\u043a\u0438 "
                                 "\u0431\u0443\u043c\u0430\u0433\u0438";   // 17 characters, 33 bytes
     Result first = DesktopText(kVendors + "choose Win1 1609\ntype Win1.TEDName \"" + tooLong + "\"\npress Win1.OK\n"
-                               "note refused\ndump Win1\ntype Win1.TEDName \"B\u00fccher & Papier\"\nnote kept\npress Win1.OK\n"
-                               "note note\nchoose Win1 7001\ntype Win1.Note \"" + note + "\"\npress Win1.Save\n"
+                               "note refused\ndump Win1\ntype Win1.TEDName \"B\u00fccher & Papier\"\n"
+                               "type Win1.TEDDesc \"" + description + "\"\npress Win1.OK\nnote description\ndump Win1\n"
+                               "type Win1.TEDDesc \"" + description.substr(0, 127 * 2) + "\"\nnote kept\npress Win1.OK\n"
+                               "note note\nchoose Win1 7001\ntype Win1.Note \"" + tooLongNote + "\"\npress Win1.Save\n"
+                               "note shorter\ntype Win1.Note \"" + note + "\"\npress Win1.Save\n"
                                "close Win1\nanswer yes\n");
     ExpectClean(first);
     std::string refused = DesktopSession::Step(first.journal, "refused");
     EXPECT_TRUE(Has(refused, "Win1.TEDName TextEdit \"" + tooLong + "\"")) << refused;
     EXPECT_TRUE(Has(refused, "Win1.Status TextEdit \" Name too long: letters beyond A-Z take more room\"")) << refused;
+    std::string longDescription = DesktopSession::Step(first.journal, "description");
+    EXPECT_TRUE(Has(longDescription, "Win1.TEDDesc TextEdit \"" + description + "\"")) << longDescription;
+    EXPECT_TRUE(Has(longDescription, "Win1.Status TextEdit \" Description too long: at most 127 characters of these letters "
+                                     "are kept\"")) << longDescription;
     EXPECT_TRUE(Has(DesktopSession::Step(first.journal, "kept"), "close Win1 \"Add Bookmark\"")) << first.journal;
+    EXPECT_TRUE(Has(first.journal.substr(first.journal.find("note note\n")),
+                    "The note is too long to save: at most 256 characters of these letters are kept. Shorten it and save again."))
+        << first.journal;
     Result second = DesktopText(kVendors + "choose Win1 1609\ntype Win1.TEDName \"B\u00fccher & Papier\"\npress Win1.OK\n"
                                 "note again\ndump Win1\npress Win1.Cancel\nchoose Win1 7001\nnote shown\ndump Win1\n"
                                 "note end\nclose Win1\nanswer yes\n");
@@ -262,6 +275,18 @@ TEST_F(DataEdits, BookmarkNamesAndStickyNotesKeepWholeCharacters) {
     EXPECT_TRUE(Has(DesktopSession::Step(second.journal, "shown"), "Win1.Note TextEdit \"" + whole + "\"")) << second.journal;
     EXPECT_TRUE(Has(DesktopSession::Step(second.journal, "again"), "A bookmark with that name already exists"))
         << second.journal;
+}
+
+// The Go To search takes the 70 characters its fields hold whatever their bytes: 40 Cyrillic
+// letters (80 bytes) are searched for, not refused as too long.
+TEST_F(DataEdits, TheGoToSearchCountsCharactersNotBytes) {
+    std::string typed;
+    for (int i = 0; i < 40; ++i) typed += "\u0436";
+    Result r = DesktopText("node Win1.Tree \" Go To \"\ntype Win1.Code \"" + typed + "\"\nnote typed\ndump Win1\nnote end\n"
+                           "close Win1\nanswer yes\n");
+    ExpectClean(r);
+    EXPECT_TRUE(Has(DesktopSession::Step(r.journal, "typed"), "Code TextEdit \"" + typed + "\"")) << r.journal;
+    EXPECT_FALSE(Has(r.journal, "String exceeded allowable length")) << r.journal;
 }
 
 // The vendor's name stored with the vendor's header is shown by a Read in the next session; it

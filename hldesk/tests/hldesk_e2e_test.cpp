@@ -496,6 +496,22 @@ TEST_F(Hldesk, DemoVendorWindowOpensTheListRefreshesAndCloses) {
 }  // namespace
 
 
+// The Find Code window's toolbar from the keys: Tab reaches it, its arrow keys and Enter choose
+// the vendor, and Escape closes a Find Code window as its Close button does.
+TEST_F(Hldesk, FindCodeIsWorkedWithTheKeysAlone) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
+    RunResult run = Desktop(DocumentStepScript(dir_, "findcode-keys"), demo, demo, os::JoinPath(demo, "host.db"),
+                            {"--document", "FIN", "|||INV|AP|00000001|"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::string chosen = Step(run.journal, "chosen");
+    EXPECT_NE(Step(run.journal, "find code open").find("close Win1 \"Find Code on Vendor Maintenance\""), std::string::npos)
+        << run.journal;
+    EXPECT_NE(chosen.find("Header.VEND_NUM CTEd \"V100\""), std::string::npos) << chosen;
+    EXPECT_NE(Step(run.journal, "escape").find("close Win1 \"Find Code on Vendor Maintenance\""), std::string::npos)
+        << run.journal;
+}
+
 // Find Code from the invoice's vendor field's menu through the desktop process: a field without a
 // lookup has it greyed; the vendor window opens as a Find Code window and its choose button fills
 // the field.
@@ -767,6 +783,32 @@ TEST_F(Hldesk, DemoImportedDocumentIsShownAndStored) {
     rlx::CloseHostDb();
     ASSERT_FALSE(key.empty()) << run.journal;
     EXPECT_EQ(HostInvoiceLines(db, key), (std::vector<std::string>{"10.00/Item 1", "20.00/Item 2", "30.00/Item 3"}));
+}
+
+// An import file whose line has a character across two fields (the lead byte of "ü" the
+// description's last byte, its second byte the account's first) is refused whole with the reason:
+// no document is opened, nothing reaches the host, and the file is kept to be mended.
+TEST_F(Hldesk, AnImportLineWithACharacterAcrossTwoFieldsIsRefused) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
+    std::string db = os::JoinPath(demo, "host.db");
+    auto pad = [](std::string text, size_t width) {
+        text.resize(width, ' ');
+        return text;
+    };
+    std::string file = pad("EXPORT", 12) + "01" + pad("", 14) + pad("INV", 4) + pad("AP", 4) + pad("", 12) +
+                       pad(pad("V200", 10) + "20261216" + pad("10.00", 12), 1750) + "\n" + pad("LINE", 36) +
+                       pad(pad("10.00", 12) + std::string(29, 'a') + "\xC3\xBC" + "6100", 1750) + "\n";
+    std::string path = os::JoinPath(dir_, "invoice.fw");
+    ASSERT_TRUE(os::WriteWholeFile(path, file));
+    std::string script = os::JoinPath(dir_, "import.txt");
+    const std::string data = std::string(HL_SOURCE_DIR) + "/hldesk/tests/data/";
+    ASSERT_TRUE(os::WriteWholeFile(script, Read(data + "document-signon.txt") + "close Win1\nanswer yes\n"));
+    RunResult run = Desktop(script, demo, demo, db, {"--import", path});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.journal.find("the line's field DESCR begins or ends inside a character"), std::string::npos) << run.journal;
+    EXPECT_EQ(run.journal.find("open Win1 \"Invoice"), std::string::npos) << run.journal;
+    EXPECT_TRUE(os::FileExists(path));
 }
 
 // A Go To item dragged with the mouse onto the business hierarchy: VEND onto "Vendors", which has a

@@ -450,6 +450,99 @@ TEST_F(HldeskTools, ScratchPadEntriesNamedLikeASectionHeaderStayEntries) {
     EXPECT_EQ(Read(os::JoinPath(demo_, "SPAD.INI")), file);
 }
 
+// Cuts of a label for its 30 or 32 characters keep a letter with its accent (a decomposed "é":
+// "e" and U+0301): the copy pasted beside its original ("(1)"), the second of two imported copies
+// ("(1)") and a label too long for Properties lose the whole letter, never only its accent. A
+// label of a zero-width character alone is no name: Properties keeps the old one.
+TEST_F(HldeskTools, CutLabelsKeepALetterWithItsAccentAndAZeroWidthLabelIsNoName) {
+    const std::string accent = "e\xCC\x81", zeroWidth = "\xE2\x80\x8B";
+    const std::string longOne = std::string(31, 'a') + accent + "bcd", longThree = std::string(28, 'A') + accent + "BC";
+    std::string hierarchy = kBaseHierarchy;
+    hierarchy.replace(hierarchy.find("Label = FnOne"), 13, "Label = " + longOne);
+    hierarchy.replace(hierarchy.find("Label = FnThree"), 15, "Label = " + longThree);
+    const std::string bf = os::JoinPath(demo_, "DEMO.BF");
+    ASSERT_TRUE(os::WriteWholeFile(bf, hierarchy));
+    const std::string script =
+        "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"AlphaArea\"\nnode Win1.Tree \"" + longOne + "\"\n"
+        "popup 1580\nrclick Win1.Tree \"" + longOne + "\"\nnote shown\ndump Properties1\npress Properties1.OK\n"
+        "node Win1.Tree \"FnTwo\"\npopup 1580\nrclick Win1.Tree \"FnTwo\"\ntype Properties1.Fields.Name \"" + zeroWidth + "\"\n"
+        "press Properties1.OK\nnode Win1.Tree \"BetaArea\"\nnode Win1.Tree \"" + longThree + "\"\npopup 1576\n"
+        "rclick Win1.Tree \"" + longThree + "\"\npopup 1577\nrclick Win1.Tree \"BetaArea\"\nclose Win1\nanswer yes\nanswer yes\n";
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", script}, &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("Properties1.Fields.Name TextEdit \"" + std::string(31, 'a') + "\"", journal.find("note shown")),
+              std::string::npos) << journal;
+    std::string saved = Read(bf);
+    EXPECT_NE(saved.find("Label = " + std::string(31, 'a') + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Label = " + std::string(28, 'A') + "(1)\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Label = FnTwo\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("e(1)"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Label = " + zeroWidth), std::string::npos) << saved;
+
+    // Imported twice with ADDALL: the second copy is renamed within the importer's 30 characters.
+    ASSERT_TRUE(os::WriteWholeFile(bf, kBaseHierarchy));
+    const std::string imported = std::string(26, 'A') + accent + "B";
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "imp.bf"),
+                                   "[BusinessHierarchy]\nSignature = Halcyon Desktop 95\n[BA1]\nLabel = Source\n\n[BF1.BA1]\nLabel = " +
+                                       imported + "\nInfo = one\n[SCR0.BF1.BA1]\nAppl = FIN\nCode = VITM\nLabel = VITM\n\n"));
+    ASSERT_EQ(Run({"tools-signon.txt", "node Win1.Tree \" Business Areas \"\nrclick Win1.Tree \"BetaArea\"\npopup 1583\n"
+                                       "file \"imp.bf\"\npress bfimport.ADDALL\npress bfimport.ADDALL\ndraw bfimport.ChosenList\n"
+                                       "press bfimport.OK\nclose Win1\nanswer yes\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("draw bfimport.ChosenList row 2: \"" + std::string(26, 'A') + "(1)\""), std::string::npos) << journal;
+    saved = Read(bf);
+    EXPECT_NE(saved.find("Label = " + std::string(26, 'A') + "(1)\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Label = " + imported + "\n"), std::string::npos) << saved;
+}
+
+// The scratch pad's long entries: one used by name from the select window reaches the clipboard
+// whole (600 two-byte letters, more than its 1,024-byte lookup held) and New from clipboard saves
+// all of it; a name longer than the 255 characters an entry keeps is refused with the reason,
+// never kept cut.
+TEST_F(HldeskTools, ScratchPadLongValuesAndNamesAreKeptWholeOrRefused) {
+    std::string value;
+    for (int i = 0; i < 600; ++i) value += "\xD0\xB6";   // "ж"
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "SPAD.INI"), "[LIST]\n[ENTRIES]\nLang=" + value + "\nKurz=abc\n"));
+    const std::string tooLong = std::string(255, 'a') + "Z";
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "choose Win1 65412\nselect Win2.List 1 1\npress Win2.OK\nchoose Win1 7006\npress Win1.New\n"
+                                       "type Win1.List \"Copy\"\nkey Win1.List 7\nclipboard \"Daten\"\npress Win1.New\n"
+                                       "type Win1.List \"" + tooLong + "\"\nkey Win1.List 7\nnote refused\ndump Win1\n"
+                                       "press Win1.SaveClose\nclose Win1\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    std::string file = Read(os::JoinPath(demo_, "SPAD.INI"));
+    EXPECT_NE(file.find("\nCopy=" + value + "\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find(std::string(255, 'a')), std::string::npos) << file;
+    EXPECT_NE(journal.find("Data Name too long: a name holds at most 255 characters", journal.find("note refused")),
+              std::string::npos) << journal;
+}
+
+// The options window's limits are the INI file's bytes, told in characters of the letters typed:
+// an Arabic name of 150 letters (300 bytes) is refused as longer than 122 of them; a path of
+// Hebrew letters is divided between two whole letters, so both values of the file are text, and
+// reads back whole in the next run.
+TEST_F(HldeskTools, OptionsCountTheIniFilesBytesAndDivideAPathBetweenWholeLetters) {
+    std::string arabic, hebrew;
+    for (int i = 0; i < 150; ++i) arabic += "\xD8\xB9", hebrew += "\xD7\x90";
+    const std::string path = "/opt/" + hebrew;
+    std::string journal, errors;
+    ASSERT_EQ(Run({"tools-signon.txt", "choose Win1 1552\ntype Win1.Panel5.Name \"" + arabic + "\"\ntype Win1.Panel5.Path \"/usr/bin/bc\"\n"
+                                       "press Win1.Panel5.Add\ntype Win1.Panel5.Name \"Tool\"\ntype Win1.Panel5.Path \"" + path + "\"\n"
+                                       "press Win1.Panel5.Add\npress Win1.OK\nclose Win1\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("alert info \"Make Name shorter: a name of at most 122 characters of these letters is kept\""),
+              std::string::npos) << journal;
+    std::string ini = Read(os::JoinPath(demo_, "DEMO.INI"));
+    std::string first = "/opt/", second;
+    for (int i = 0; i < 117; ++i) first += "\xD7\x90";
+    for (int i = 0; i < 33; ++i) second += "\xD7\x90";
+    EXPECT_NE(ini.find("Path1App0 = " + first + "\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Path2App0 = " + second + "\n"), std::string::npos) << ini;
+    ASSERT_EQ(Run({"tools-signon.txt", "choose Win1 1552\ndraw Win1.Panel4.ApplicationList\npress Win1.Cancel\nclose Win1\nanswer yes\n"},
+                  &journal, &errors), 0) << errors;
+    EXPECT_NE(journal.find("\"Tool\" | \"" + path + "\""), std::string::npos) << journal;
+}
+
 // Application entries of the options window read back in the next run as they were added: a
 // blank where the INI file divides a long path, a name as long as a line keeps. What the file
 // cannot keep (a longer name, a "}" in a path) is refused with a message, never cut or changed.

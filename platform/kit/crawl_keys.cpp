@@ -33,7 +33,7 @@ bool S_KeysFocusable(KitObject* k) {
     void* o = k->self;
     if (IsA(o, TED_Class())) return (k->editable || IsA(o, TED_MTEdClass())) && !(k->parent && IsA(k->parent->self, TVIEW_Class()));
     if (IsA(o, BUT_ClassB())) return k->editable;   // a read-only (greyed) button is no stop
-    return IsA(o, CBOX_Class()) || IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class());
+    return IsA(o, CBOX_Class()) || IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class()) || kitcore::ToolbarTakesTab(k);
 }
 
 KitObject* S_KeysOwnWindow(KitObject* k) {
@@ -437,7 +437,8 @@ void CheckEscape(KitObject* window) {
     Pin pin;
     if (!window || window->destroyed || window->hidden) return;
     CurrentEventKeeper keeper;
-    bool hasCancel = window->modalRunning || S_KeysHasCancel(window) || std::atoi(RES_GetAttr(window->self, "escape")) != 0;
+    bool hasCancel = window->modalRunning || S_KeysHasCancel(window) || std::atoi(RES_GetAttr(window->self, "escape")) != 0 ||
+                     PressToolbarCancel(window, false);
     g_crawlPressed.clear();
     g_crawlWatchPresses = true;
     Guarded("keys", [&] { PersonKey(window, KEY_CODE_ESCAPE, "", 0); });

@@ -277,7 +277,7 @@ bool S_TakesInput(const KitObject* k) {
     if (CLASS_IsSubclass(k->cls, TED_Class())) return k->editable || CLASS_IsSubclass(k->cls, TED_MTEdClass());
     if (CLASS_IsSubclass(k->cls, BUT_ClassB())) return k->editable;
     return CLASS_IsSubclass(k->cls, CBOX_Class()) || CLASS_IsSubclass(k->cls, LBOX_Class()) ||
-           CLASS_IsSubclass(k->cls, TVIEW_Class());
+           CLASS_IsSubclass(k->cls, TVIEW_Class()) || kitcore::ToolbarTakesTab(k);
 }
 
 // The focused control that had nowhere else to go when it stopped taking input: it keeps the

@@ -537,7 +537,7 @@ intptr_t WIN_RunModal(void* window) {
             --guard;
             continue;
         }
-        if (crawling) kitcore::CheckTyping(k);   // a person's keys in the dialog's fields first
+        if (crawling) kitcore::CrawlModal(k);   // a person's keys in the dialog first, and its buttons
         if (crawling && !k->modalEnded && !k->destroyed) kitcore::CheckEnterInFields(k);
         if (k->modalEnded || k->destroyed) continue;
         void* button = crawling ? kitcore::CrawlCancelButton(window) : BUT_GetDefault(window);

@@ -975,6 +975,13 @@ const char* DtiGetNthLineFieldName(DTILINE line, int n, ElogRecord* rec) {
     });
 }
 
+namespace {
+// Whether a cut of the text at byte `at` falls inside a character (before one of its later bytes).
+bool S_CutsACharacter(const std::string& text, size_t at) {
+    return at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+}
+}  // namespace
+
 int DtiSetLineData(DTILINE line, const char* data, ElogRecord* rec) {
     return Guarded("DtiSetLineData", rec, 1, [&] {
         DtiItemRec* l = S_Item(line);
@@ -984,6 +991,10 @@ int DtiSetLineData(DTILINE line, const char* data, ElogRecord* rec) {
         std::string text = Arg(data);
         size_t at = 0;
         for (const auto& [field, length] : l->kind == Kind::Component ? S_LevelFields(l, "C") : S_LineFields(l)) {
+            // The fields are so many bytes wide: one that begins or ends inside a character is
+            // damage, and the whole line is refused rather than a lone byte stored.
+            if (S_CutsACharacter(text, at) || S_CutsACharacter(text, at + static_cast<size_t>(length)))
+                Fail("the line's field " + field + " begins or ends inside a character");
             std::string value = at < text.size() ? text.substr(at, static_cast<size_t>(length)) : std::string();
             l->values[field] = TrimRight(value);
             at += static_cast<size_t>(length);

@@ -9,6 +9,7 @@
 
 #include "dkl/shell/dkl.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "utilbox/parse.h"
 #include "wkres/internal.h"
 #include "wkres/appwin/useropts.h"
@@ -173,10 +174,12 @@ void CWIN_OptionsAddApplication(const char* entry) {
     DynArray* a = CWIN_OptionsGetAppArray();
     if (a && entry) ARR_Set(a, ARR_Append(a, sizeof(char*)), strdup(entry));
 }
+// Each part holds at most 240 bytes, ends between two graphemes (never inside a letter of more than
+// one byte, nor between a letter and its accent) and beside no blank, which the INI file would lose.
 size_t CWIN_OptionsPathSplit(const std::string& path) {
     if (path.size() <= kPathPart) return path.size();
     for (size_t at = kPathPart; at > 0 && path.size() - at <= kPathPart; --at)
-        if (path[at - 1] != ' ' && path[at] != ' ') return at;
+        if (os::Utf8IsBoundary(path, at) && path[at - 1] != ' ' && path[at] != ' ') return at;
     return 0;
 }
 void CWIN_OptionsDisposeAppArray() { if (S_Options()) S_DisposeArray(S_Options()->userApps); }
@@ -266,9 +269,9 @@ bool S_WriteUserOptions(const char* iniFile, UserOptions* o) {
             std::string path = entry.substr(open + 1, close - open - 1), n = std::to_string(i);
             put(("App" + n).c_str(), entry.substr(close + 1));
             size_t split = CWIN_OptionsPathSplit(path);
-            if (split == 0) split = std::min(path.size(), kPathPart);
+            if (split == 0) split = os::Utf8Fit(path, path.size(), kPathPart);
             put(("Path1App" + n).c_str(), path.substr(0, split));
-            put(("Path2App" + n).c_str(), split < path.size() ? path.substr(split, kPathPart) : " ");
+            put(("Path2App" + n).c_str(), split < path.size() ? os::Utf8Cut(path.substr(split), path.size(), kPathPart) : " ");
         }
     }
     return batch.Commit() && written;

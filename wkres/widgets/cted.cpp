@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os/utf8.h"
 #include "dkl/shell/dkl.h"
 #include "wkres/widgets/wgtconv.h"
 #include "wkres/widgets/widgets.h"
@@ -302,7 +303,7 @@ int CTED_DefNfy(void* edit, int event) {
         return 1;
     case 10037:
         // The asker's buffer holds a field value: at most 259 characters and the terminator.
-        if (auto* buffer = static_cast<char*>(RES_GetNfyData(edit))) std::snprintf(buffer, 260, "%s", TED_GetText(edit));
+        if (auto* buffer = static_cast<char*>(RES_GetNfyData(edit))) os::Utf8CopyTo(buffer, 260, TED_GetText(edit));
         return 1;
     case 10047:
         if (S_IsMulti(edit)) TED_SetCursor(edit, 0);

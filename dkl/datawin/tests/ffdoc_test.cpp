@@ -42,8 +42,8 @@ TEST(FfdocReader, FaultyLinesAreReportedByNumber) {
         std::vector<std::string> faults;
     } cases[] = {
         {"short", {FirstLine("INV", "V1"), good, good.substr(0, 100), good},
-         {"Line 3: the line is too short (100 of 1786 characters)"}},
-        {"long", {FirstLine("INV", "V1"), good + "x"}, {"Line 2: the line is too long (1787 of 1786 characters)"}},
+         {"Line 3: the line is too short (100 of 1786 bytes)"}},
+        {"long", {FirstLine("INV", "V1"), good + "x"}, {"Line 2: the line is too long (1787 of 1786 bytes)"}},
         {"control byte", {FirstLine("INV", "V1"), good, std::string(good).replace(50, 1, "\x01")},
          {"Line 3: the line holds characters that are not text"}},
         {"bad utf-8", {FirstLine("INV", "V1"), std::string(good).replace(50, 2, "\xC3\x28")},
@@ -51,12 +51,12 @@ TEST(FfdocReader, FaultyLinesAreReportedByNumber) {
         {"nul in the key", {std::string(FirstLine("INV", "V1")).replace(20, 1, std::string(1, '\0'))},
          {"Line 1: the line holds characters that are not text"}},
         {"short header", {FirstLine("INV", "V1").substr(0, 60)},
-         {"Line 1: the line is too short (60 of 1798 characters)"}},
+         {"Line 1: the line is too short (60 of 1798 bytes)"}},
         {"three faults", {FirstLine("INV", "V1"), good.substr(1), good + "  ", "\x7f" + good.substr(1)},
-         {"Line 2: the line is too short (1785 of 1786 characters)",
-          "Line 3: the line is too long (1788 of 1786 characters)",
+         {"Line 2: the line is too short (1785 of 1786 bytes)",
+          "Line 3: the line is too long (1788 of 1786 bytes)",
           "Line 4: the line holds characters that are not text"}},
-        {"blank line", {FirstLine("INV", "V1"), ""}, {"Line 2: the line is too short (0 of 1786 characters)"}},
+        {"blank line", {FirstLine("INV", "V1"), ""}, {"Line 2: the line is too short (0 of 1786 bytes)"}},
     };
     for (const Case& c : cases) {
         FfdocFile file;
@@ -88,7 +88,7 @@ TEST(FfdocReader, LinesStreamsAndTheKey) {
     ASSERT_TRUE(FFDOC_ReadFile(FirstLine("INV", "V1"), file, faults));
     EXPECT_TRUE(file.details.empty());
     EXPECT_FALSE(FFDOC_ReadFile(FirstLine("INV", "V1") + DetailLine(1).substr(0, 40), file, faults));
-    EXPECT_EQ(faults, std::vector<std::string> {"Line 2: the line is too short (40 of 1786 characters)"});
+    EXPECT_EQ(faults, std::vector<std::string> {"Line 2: the line is too short (40 of 1786 bytes)"});
 }
 
 class FfdocImport : public DocFixture {

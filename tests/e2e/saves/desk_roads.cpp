@@ -192,6 +192,147 @@ TEST(BoundFields, Desktop) {
                            DeskVendorNameStored, kDeskSignOn + kDeskOpenVendor + "dump Win1\n"});
 }
 
+// A bound field of a table window, as its window's resource declares it: a header field (CTEd)
+// or a grid's text column (ColSp) that is neither the table's key nor protected, with its length.
+struct DeskBoundField {
+    std::string control;   // the CTEd, or the grid
+    int column = 0;        // the grid's column, 0 for a header field
+    int length = 0;        // characters
+};
+
+struct DeskTableWindow {
+    std::string module;
+    std::vector<DeskBoundField> fields;
+};
+
+// The installation's table windows that store (a Store item, 1011, in their menus) and their bound
+// fields, read from the windows' resources; the table's key fields from the host's dictionary.
+std::vector<DeskTableWindow> DeskStoringWindows(const Install& in) {
+    std::vector<DeskTableWindow> windows;
+    const std::string folder = std::string(HL_SOURCE_DIR) + "/demo/desktop";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".rc") names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(in.At("host.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const std::string& name : names) {
+        std::string text = ReadText(name);
+        if (!std::regex_search(text, std::regex("id = 1011\\b"))) continue;
+        DeskTableWindow w{fs::path(name).stem().string(), {}};
+        std::string keys;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key_fields FROM host_tables WHERE table_name = ?", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, w.module.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0)) keys = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+        std::smatch m;
+        std::regex cted("CTEd (\\w+) \\{ maxchars = (\\d+)");
+        for (auto it = text.cbegin(); std::regex_search(it, text.cend(), m, cted); it = m.suffix().first)
+            if ((" " + keys + " ").find(" " + m[1].str() + " ") == std::string::npos) w.fields.push_back({m[1], 0, std::stoi(m[2])});
+        std::regex grid("CLBox (\\w+) \\{[^}]*ColSpecs = \\(([^)]*)\\)");
+        if (std::regex_search(text, m, grid)) {
+            std::string control = m[1], specs = m[2];
+            int column = 0;
+            std::regex spec("\\w+\\.(\\w+)");
+            for (auto it = specs.cbegin(); std::regex_search(it, specs.cend(), m, spec); it = m.suffix().first) {
+                ++column;
+                std::smatch col;
+                if (!std::regex_search(text, col, std::regex("object " + m[1].str() + " : ColSp \\{([^}]*)\\}"))) continue;
+                std::string body = col[1];
+                std::smatch width;
+                // A key, a protected column and a date (its mask takes digits only) take no text.
+                if (Has(body, "Key = 1") || Has(body, "Protected = 1") || Has(body, "Type = \"D\"") || Has(body, "MaskString") ||
+                    !std::regex_search(body, width, std::regex("EditWidth = (\\d+)")))
+                    continue;
+                w.fields.push_back({control, column, std::stoi(width[1])});
+            }
+        }
+        if (!w.fields.empty()) windows.push_back(w);
+    }
+    sqlite3_close(db);
+    return windows;
+}
+
+// Every bound field of every table window of the installation that stores: each filled to its
+// length with grapheme-rich text (one grapheme more first, which the field must refuse), stored by
+// the window's own Store, and shown whole by a Read in a second run.
+TEST(BoundFields, DesktopTableWindows) {
+    Install install;
+    std::vector<DeskTableWindow> windows = DeskStoringWindows(install);
+    ASSERT_FALSE(windows.empty());
+    const std::string more = "\xE4\xB8\xAD";   // one grapheme more
+    Launcher desk = DeskLauncher(kDeskSignOn);
+    for (const DeskTableWindow& w : windows) {
+        SCOPED_TRACE(w.module);
+        std::string lower = w.module;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string open = "node Win1.Tree \" Go To \"\ntype Win1.Code \"" + lower + "\"\nenter Win1.Code\n"
+                           "type Win1.VEND_NUM \"V100\"\nchoose Win1 1001\n";
+        std::string edit = open, refusedChecks;
+        for (const DeskBoundField& f : w.fields) {
+            std::string value = GraphemeRichValue(f.length);
+            if (f.column) {
+                std::string cell = "click Win1." + f.control + " 1 " + std::to_string(f.column) + "\n";
+                edit += cell + "type Win1." + f.control + " \"" + value + more + "\"\nenter Win1." + f.control + "\n";
+            } else {
+                edit += "type Win1." + f.control + " \"" + value + more + "\"\n";
+            }
+        }
+        edit += "note full\ndump Win1\n";
+        for (const DeskBoundField& f : w.fields) {
+            std::string value = GraphemeRichValue(f.length);
+            if (f.column)
+                edit += "click Win1." + f.control + " 1 " + std::to_string(f.column) + "\ntype Win1." + f.control + " \"" + value +
+                        "\"\nenter Win1." + f.control + "\n";
+            else
+                edit += "type Win1." + f.control + " \"" + value + "\"\n";
+        }
+        edit += "choose Win1 1011\nnote stored\ndump Win1\nclose Win1\n";
+        Outcome stored = desk(install, edit, {});
+        Outcome again = desk(install, open + "note shown\ndump Win1\nclose Win1\n", {});
+        size_t full = stored.journal.find("note full"), shown = again.journal.find("note shown");
+        ASSERT_NE(full, std::string::npos) << stored.journal << stored.output;
+        ASSERT_NE(shown, std::string::npos) << again.journal << again.output;
+        for (const DeskBoundField& f : w.fields) {
+            std::string value = GraphemeRichValue(f.length);
+            std::string name = f.control + (f.column ? " column " + std::to_string(f.column) : "");
+            // One grapheme more is refused: the field holds the value, and never the value and more.
+            EXPECT_FALSE(Has(stored.journal.substr(full), value + more)) << name << "\n" << stored.journal.substr(full);
+            EXPECT_TRUE(Has(stored.journal.substr(full), value)) << name << "\n" << stored.journal.substr(full);
+            EXPECT_TRUE(Has(again.journal.substr(shown), value)) << name << "\n" << again.journal.substr(shown);
+        }
+    }
+}
+
+// The invoice's text fields (a line's description of 30 characters, the document's text of 13
+// lines of 60): filled to their length with grapheme-rich text after one grapheme more (refused
+// by the field, told by the text), saved by the window's Save and shown whole in a second run.
+// Its other fields take numbers, dates, flags and host codes, which no person's text is.
+TEST(BoundFields, DesktopInvoice) {
+    Install install;
+    Launcher invoice = DeskLauncher(kDeskSignOn, {"--document", "FIN", "|||INV|AP|00000001|"});
+    const std::string more = "\xE4\xB8\xAD", line = GraphemeRichValue(30), text = GraphemeRichValue(780);
+    Outcome stored = invoice(install,
+                             "type Win1.Lines.Row#2.DESCR \"" + line + more + "\"\nnote full\ndump Win1\n"
+                             "type Win1.Lines.Row#2.DESCR \"" + line + "\"\nclick Win1.Header.VEND_NUM\nchoose Win1 65525\n"
+                             "type TextTable.TEXT_LINE \"" + text + more + "\"\npress TextTable.OK\nnote told\n"
+                             "click Win1.Header.VEND_NUM\nchoose Win1 65525\ntype TextTable.TEXT_LINE \"" + text + "\"\n"
+                             "press TextTable.OK\nchoose Win1 2059\nnote saved\n", {});
+    Outcome again = invoice(install, "note shown\ndump Win1\nclick Win1.Header.VEND_NUM\nchoose Win1 65525\ndump TextTable\n"
+                                     "press TextTable.Cancel\nclose Win1\n", {});
+    std::string full = stored.journal.substr(std::min(stored.journal.find("note full"), stored.journal.size()));
+    EXPECT_TRUE(Has(full, "DESCR CTEd \"" + line + "\"")) << full;
+    EXPECT_TRUE(Has(stored.journal, "The last 1 of 781 characters of the text do not fit its 13 lines")) << stored.journal;
+    EXPECT_TRUE(Has(stored.journal, "Close the document window?")) << stored.journal;
+    EXPECT_FALSE(Has(stored.journal, "\nerror ")) << stored.journal;
+    std::string shown = again.journal.substr(std::min(again.journal.find("note shown"), again.journal.size()));
+    EXPECT_TRUE(Has(shown, "DESCR CTEd \"" + line + "\"")) << shown;
+    EXPECT_TRUE(Has(shown, "TEXT_LINE MultiTextEdit \"")) << shown;
+    EXPECT_TRUE(Has(shown, text.substr(0, 120))) << shown;
+}
+
 TEST(SaveRoads, Desktop) { DeskRunHalf(0); }
 
 TEST(SaveRoads, DesktopMore) { DeskRunHalf(1); }

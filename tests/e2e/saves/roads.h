@@ -148,10 +148,12 @@ inline bool IsNumbered(const std::string& name, const std::string& stem) {
 // build's "dictbuild.<pid>" folder, and the work files of fixed names: a download's or receive's
 // "*.part", a resource script's "<name>.TMP", the password change's "$$CHPWD.INI", the upload's
 // "qdtemp.err", the mail session's "$hlnotes*" and body's "tempbody*", a converter's
-// "error.log.tmp", a record file's "*.new.<pid>" and a written-then-renamed "*.new".
+// "error.log.tmp", a record file's "*.new.<pid>" and a written-then-renamed "*.new"; and the
+// in-place rewrite's safety copy ".NAME.safe", which the next open of its file puts back.
 inline bool IsOurTemporary(const std::string& name, const std::string& mark = {}) {
     if (name.size() > 1 && name[0] == '.' &&
-        (name.find(".tmp") != std::string::npos || (!mark.empty() && name.find(mark) != std::string::npos)))
+        (name.find(".tmp") != std::string::npos || EndsWithNoCase(name, ".safe") ||
+         (!mark.empty() && name.find(mark) != std::string::npos)))
         return true;
     if (name.rfind("dictbuild.", 0) == 0 && IsNumbered(name, "dictbuild.")) return true;
     if (IsNumbered(name, ".new.")) return true;
@@ -307,6 +309,28 @@ inline std::string MultiByteValue(int characters) {
     const char* const kinds[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"};
     std::string value;
     for (int i = 0; i < characters; ++i) value += kinds[i % 3];
+    return value;
+}
+
+// A value of exactly `characters` characters (code points) of whole graphemes of every kind a
+// person writes: a letter with a combining accent, a Hebrew letter with its point, a flag, an emoji
+// with a skin tone, CJK, Cyrillic; filled up with "a" where the next grapheme would not fit.
+inline std::string GraphemeRichValue(int characters) {
+    struct Piece { const char* text; int points; };
+    const Piece pieces[] = {{"e\xCC\x81", 2}, {"\xD7\xA9\xD6\xBC", 2}, {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 2},
+                            {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 2}, {"\xE4\xB8\xAD", 1}, {"\xD0\xB6", 1}};
+    std::string value;
+    int used = 0;
+    for (size_t i = 0; used < characters; ++i) {
+        const Piece& p = pieces[i % 6];
+        if (used + p.points > characters) {
+            value += "a";
+            ++used;
+        } else {
+            value += p.text;
+            used += p.points;
+        }
+    }
     return value;
 }
 
