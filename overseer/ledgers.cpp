@@ -123,7 +123,7 @@ int S_LedgerListNfy(void* list, int event) {
             TED_SetText(RES_GetChild(g_ledgerWindow, 4), g_ledgerList[row - 1].name);
             TED_SetText(RES_GetChild(g_ledgerWindow, 5), g_ledgerList[row - 1].number);
             TED_SetText(RES_GetChild(g_ledgerWindow, 6), g_ledgerList[row - 1].kind);
-            VOBJ_SetFocus(RES_GetChild(g_ledgerWindow, 3));
+            if (EVT_GetButton() == 1) VOBJ_SetFocus(RES_GetChild(g_ledgerWindow, 3));   // a click; keys stay in the list
         }
     }
     return result;
@@ -246,7 +246,7 @@ void LedgerTableName_Open(const char* directory) {
             for (int i = 4; i <= 6; ++i) RES_SetNfy(RES_GetChild(g_ledgerWindow, i), PlainText_Nfy);
             WIN_Init(g_ledgerWindow);
             FillLedgerList(RES_GetChild(g_ledgerWindow, 0));
-            VOBJ_SetFocus(RES_GetChild(g_ledgerWindow, 3));
+            if (EVT_GetButton() == 1) VOBJ_SetFocus(RES_GetChild(g_ledgerWindow, 3));   // a click; keys stay in the list
             WIN_RunModal(g_ledgerWindow);
             WIN_Close(g_ledgerWindow);
         }

@@ -139,7 +139,9 @@ void Close(void* window, WindowClientData* w, WindowClientData* m) {
             bool settingsOnly = !m || !m->profileIR || IsHLProfile(m);
             const char* ask = settingsOnly ? "Do you wish to save the current settings?"
                                            : "Do you wish to save the current profile?";
-            if (PK_Alert(ALRTW_DefQuestionAlrtW(ask), ask) == ALRTW_YES) {
+            int answer = PK_Alert(ALRTW_DefQuestionAlrtW(ask), ask);
+            if (answer == ALRTW_CANCEL) return;   // Escape: neither, the window stays with its edits
+            if (answer == ALRTW_YES) {
                 IMBAR_Command(window, settingsOnly ? 13 : 31);
                 // A save that failed (its alert said why) keeps the window open with the edits.
                 if (w->ini && w->ini->changed) return;

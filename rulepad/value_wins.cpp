@@ -123,7 +123,10 @@ void S_AddEntry(void* window) {
 int S_EntryNfy(void* ted, int event) {
     int rc = TED_DefNfy(ted, event);
     if (event == KEV_CHAR) VOBJ_Enable(RES_GetChild(S_Top(ted), 9));
-    if (event == 210) S_AddEntry(S_Top(ted));
+    if (event == 210) {
+        S_AddEntry(S_Top(ted));
+        VOBJ_ConsumeKey(ted);   // Enter adds the value: it does not also press the window's OK
+    }
     return rc;
 }
 

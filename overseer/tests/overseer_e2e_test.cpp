@@ -225,7 +225,9 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         "type LedgerTableNameWin.CODE \"a\u00c4\u00d6\"\npress LedgerTableNameWin.ASSIGN\n"
                         "click LedgerTableNameWin.CODE\nkeys LedgerTableNameWin {Ctrl+A} pay1\npress LedgerTableNameWin.ASSIGN\n"
                         "type LedgerTableNameWin.CODE \"GLAC\"\nenter LedgerTableNameWin.CODE\n"
-                        "press LedgerTableNameWin.CLOSE\ndump DictBuild\npress DictBuild.CLOSE\n"
+                        "press LedgerTableNameWin.CLOSE\ndump DictBuild\n"
+                        // The build's log takes the focus by Tab (its keys scroll it), round the window.
+                        "keys DictBuild {Tab} {Tab} {Tab} {Tab}\npress DictBuild.CLOSE\n"
                         // A ghost ledger of table 0001, a refused code, the printed list.
                         "press Shell.GHOST\npress Win1.OK\nlayout GhostLedger\nclick GhostLedger.LIST 1 2\n"
                         "type GhostLedger.CODE \"gl2\"\ntype GhostLedger.NAME \"second ledger\"\npress GhostLedger.ADD\n"
@@ -247,6 +249,7 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         "click EffectiveDate.LIST 1 2\npress EffectiveDate.CHANGE\ndump EffectiveDate\n"
                         "press EffectiveDate.CLOSE\n";
     ASSERT_EQ(Run(SignOn() + Register() + Download() + build + "press Shell.CLOSE\n"), 0) << journal_;
+    EXPECT_NE(journal_.find("> key DictBuild.LOG 7"), std::string::npos) << journal_;
     std::string app = dir_ + "/apps/FIN.V2/";
     std::string expected = std::string(HL_TEST_DATA) + "/dictbuild/expected/";
     auto dump = [&](const char* file) {

@@ -187,6 +187,17 @@ TEST_F(Program, TheEditorWindowOffersItsCommandsAndAsksBeforeDroppingEdits) {
     EXPECT_TRUE(ProgramHas(script, "object Added : FldSp")) << script;
 }
 
+// Escape in the editor's own window (its list focused, no page open) ends nothing: the editor
+// stays and goes on to its next command.
+TEST_F(Program, EscapeInTheEditorsWindowLeavesTheEditorOpen) {
+    std::string journal = Run("forms.dat", "select ResEditor.Resources 1 1\nkeys ResEditor {Down} {Escape}\n"
+                                           "note stayed\ndump ResEditor\nredit quit\n");
+    size_t stayed = journal.find("note stayed");
+    ASSERT_NE(stayed, std::string::npos) << journal;
+    EXPECT_EQ(journal.find("close ResEditor"), journal.find("close ResEditor", stayed)) << journal;
+    EXPECT_TRUE(ProgramHas(journal.substr(stayed), "[FORMS.Acct|object : FldSp]")) << journal;
+}
+
 // Deleting a resource that others name asks first, on the menu and through the script alike; No
 // keeps it.
 // Drawn as they open, the editor's window and every page (the chart page of a second library

@@ -168,6 +168,7 @@ void EVT_MainLoop() {
     g_quit = false;
     for (int guard = 0; !g_quit && (g_wall || guard < 10000000); ++guard) {
         kitcore::EndModalHolds(kitcore::NotifyDepth());   // the program is back in its loop
+        kitcore::SettleFocus();
         if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) continue;
         if (g_wall) S_RunTimers(S_Now());
         if (g_quit) break;

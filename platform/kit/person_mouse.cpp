@@ -64,11 +64,12 @@ bool S_TakesFocusFirst(KitObject* k, int button, unsigned mods) {
     return !(button == 1 && (mods & EVT_MOD_SHIFT) && S_OneLineField(k->self));
 }
 
-// Widgets a click gives the focus to; a click on a window's face, a label or a panel leaves the
-// focus where it is.
+// Widgets a click gives the focus to; a click on a window's face, a label, a panel or a read-only
+// (greyed) button leaves the focus where it is.
 bool S_TakesFocus(KitObject* k) {
     if (!ReachesInput(k)) return false;
     void* o = k->self;
+    if (IsA(o, BUT_ClassB()) && !k->editable) return false;
     return IsA(o, TED_Class()) || IsA(o, CBOX_Class()) || IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class()) ||
            IsA(o, BUT_ClassB()) || IsA(o, PBUT_Class()) || IsA(o, IBUT_Class()) || IsA(o, BUT_ClassD()) ||
            IsA(o, CBUT_Class()) || IsA(o, RBUT_Class()) || IsA(o, CHART_Class());

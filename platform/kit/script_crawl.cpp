@@ -106,6 +106,13 @@ void S_CloseNew(const std::set<KitObject*>& before) {
             }
             if (!IsLive(w->self)) continue;
             kit::JournalLine("crawl close " + w->name);
+            // Escape on each question the close asks first: the window must stay; then closed
+            // as before (its questions answered No).
+            if (round == 0) {
+                CloseByEscapingQuestions(w);
+                S_Drain();
+                if (!IsLive(w->self)) continue;
+            }
             Guarded("crawl", [&] { UserClose(w->self); });
             S_Drain();
         }
@@ -158,6 +165,7 @@ bool C_Crawl(const ScriptCall& c) {
         std::set<KitObject*> before = S_OpenWindows(), childrenBefore;
         S_CrawlWindows(k, childrenBefore);
         kit::JournalLine("crawl choose " + what);
+        FocusWatch watch = WatchFocus(k);
         bool ran = false;
         Guarded("crawl", [&] { ran = MENU_Choose(WIN_GetMenuBar(window), item.id) != 0; });
         if (!ran) kit::JournalLine("crawl disabled " + what);
@@ -172,6 +180,10 @@ bool C_Crawl(const ScriptCall& c) {
                 if (IsLive(child->self)) CheckEscape(child);
             }
         S_CloseNew(before);
+        // The dialogs closed and no new child window stays: the keys go on from the opener.
+        std::set<KitObject*> after;
+        if (IsLive(window)) S_CrawlWindows(k, after);
+        if (IsLive(window) && after == childrenBefore) CheckFocusAfterDialogs(watch);
     }
     g_phase = CrawlPhase::None;
     kit::JournalLine("crawl done " + c.words[1] + ": " + std::to_string(chosen) + " of " +

@@ -223,3 +223,19 @@ TEST_F(PrefeditCommands, NamesAndPasswordsOfOtherScriptsCountCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Escape on File > Close's "save?" question (Yes and No only) answers neither: the question goes,
+// the window stays with the edit, and Save Settings then stores it.
+TEST_F(PrefeditCommands, EscapeOnTheCloseQuestionKeepsTheWindowAndItsEdit) {
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "type " + kPrinter + " \"lpEsc\"\nchoose WinOne 16\nkeys alert {Escape}\n"
+                  "note kept\ndump WinOne\nchoose WinOne 13\nclose WinOne\n"),
+              0);
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("-> cancel"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("INI|Printer|S TextEdit \"lpEsc\"", journal.find("note kept")), std::string::npos) << journal;
+    EXPECT_EQ(Read("AUDIT.INI"), "[DESKTOP]\nPrinter=lpEsc\n") << journal;
+}
+
+}  // namespace

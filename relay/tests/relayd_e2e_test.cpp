@@ -239,6 +239,24 @@ TEST_F(RelaydDemo, KeysStayOnThePageShownChooseAndTurnThePage) {
     EXPECT_NE(ini.find("ContinuousConnection = N"), std::string::npos) << ini;
 }
 
+// The first Tab after a dialog closes goes on from the button that opened it (the Password dialog
+// gives its own field the focus before it is shown), and in the log viewer just opened the first
+// Tab goes on from its first control to OK, whose Space closes it.
+TEST_F(RelaydDemo, TheFirstTabAfterADialogOrInANewWindowMoves) {
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\npage Win1.NBook1 2\npress Win1.SECURITY_PBUT\nkeys Win2 {Escape}\n"
+                         "note back\nkeys Win1 {Tab}\nnote log\nchoose Win1 103\nkeys Win4 {Tab} {Space}\nnote end\nclose Win1\n"),
+              0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    size_t back = journal.find("note back\n"), log = journal.find("note log\n"), end = journal.find("note end\n");
+    ASSERT_LT(back, log) << journal;
+    ASSERT_LT(log, end) << journal;
+    EXPECT_NE(journal.substr(back, log - back).find("> key Win1.SECURITY_PBUT 7\n"), std::string::npos) << journal;
+    std::string viewer = journal.substr(log, end - log);
+    EXPECT_NE(viewer.find("> key Win4.ERROR_LBOX 7\n> key Win4.OK_TBUT 1 \" \""), std::string::npos) << viewer;
+    EXPECT_NE(viewer.find("close Win4"), std::string::npos) << viewer;
+}
+
 // An entry the window refuses (a number out of its range, a text its settings line cannot hold)
 // keeps the focus with its text selected: Tab, a click on another field and a page turn leave it
 // where it is, Save Settings tells the refusal again and saves nothing, so "All settings saved" is

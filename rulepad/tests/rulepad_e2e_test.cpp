@@ -477,13 +477,14 @@ TEST_F(RulepadProcess, ThreeDestinationsAreStoredAsTheActionAndTwoDestinationNod
     EXPECT_EQ(Query(ActionNodesSql("R004")), (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|5|MANAGER OF APTEAM|WGRP|S"}));
 }
 
-// A person's keys in the destination window: a worker clicked, Tab on to Add and Enter on it adds
-// the worker. With no worker selected Add cannot be pressed: Enter on it, focused by a click, goes
-// to the default OK, which accepts the destinations.
+// A person's keys in the destination window: a worker clicked, Tab on to Add (Retrieve, then Add:
+// the greyed buttons between take no Tab) and Enter on it adds the worker. With no worker selected
+// Add cannot be pressed: a click on it leaves the focus in the list, whose Enter goes to the default
+// OK, which accepts the destinations.
 TEST_F(RulepadProcess, EnterOnAFocusedAddAddsTheWorkerAndOnAnAddThatCannotAddPressesOK) {
     Run(SignOn(2) + kOpenRule4Actions +
         "press RulesDefWin.WORK_DEST_ID_IBUT\nclick DestinationWin.Workers 2 4\n"
-        "keys DestinationWin {Tab} {Tab} {Tab} {Enter}\nnote added\ndump DestinationWin\n"
+        "keys DestinationWin {Tab} {Tab} {Enter}\nnote added\ndump DestinationWin\n"
         "click DestinationWin.Workers 2 4 16\nclick DestinationWin.Add\nkeys DestinationWin {Enter}\nnote end\n"
         "dump RulesDefWin\n");
     ASSERT_EQ(status_, 0);
@@ -1263,3 +1264,41 @@ TEST_F(RulepadProcess, AndOrFollowsTheConditionReachedByKeys) {
 }
 
 }  // namespace
+// The condition windows from the keyboard: after the Condition window closes, the first Tab goes
+// on from New, the button that opened it (it is not spent bringing the focus back); in the List of
+// values window Enter adds the typed value and the window stays for the next one.
+TEST_F(RulepadProcess, TheKeysGoOnFromTheOpenerAndEnterAddsEachValueOfAList) {
+    std::string fields;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
+                    "node RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\nkeys CondWin {Escape}\n"
+                    "keys RulesDefWin {Tab}\nkeys RulesDefWin {Tab}\n"
+                    "press RulesDefWin.NewCondition\npress CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\n"
+                    "press CondWin.RightConstant\npick CondWin.RIGHT_FIELD 8\nkeys CLISTWIN NORTH {Enter} SOUTH {Enter}\n"
+                    "press CLISTWIN.OK\npress CondWin.OK\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    std::vector<std::string> tabs;
+    for (const std::string& line : journal_)
+        if (line.rfind("> key RulesDefWin.", 0) == 0 && line.find(" 7") != std::string::npos) tabs.push_back(line);
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(tabs[0], "> key RulesDefWin.NewCondition 7");
+    EXPECT_NE(tabs[1], tabs[0]);
+    for (const std::string& line : journal_) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+    EXPECT_EQ(Query("SELECT n.seq, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R008' AND n.list = 'C' AND f.name = 'LIST_ITEM' ORDER BY 1"),
+              (std::vector<std::string>{"3|NORTH", "4|SOUTH"}));
+}
+
+// A worker chosen in the Destinations window with the keys (Home, Down) enables Add exactly as a
+// click on the row does, and Add adds that worker: a Notify action is finished without a mouse.
+TEST_F(RulepadProcess, AWorkerChosenWithTheKeysIsAddedAsAClickedOne) {
+    Run(SignOn(2) + kOpenRule4Actions +
+        "press RulesDefWin.WORK_DEST_ID_IBUT\nkey DestinationWin.Workers 20\nkey DestinationWin.Workers 22\n"
+        "press DestinationWin.Add\npress DestinationWin.OK\ndump RulesDefWin\n");
+    ASSERT_EQ(status_, 0);
+    for (const std::string& line : journal_) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.WORK_DEST_ID TextEdit "
+                          "\"DEMO; CLERK; \" readonly"));
+}
