@@ -496,6 +496,22 @@ TEST_F(Hldesk, DemoVendorWindowOpensTheListRefreshesAndCloses) {
 }  // namespace
 
 
+// The Find Code window's toolbar from the keys: Tab reaches it, its arrow keys and Enter choose
+// the vendor, and Escape closes a Find Code window as its Close button does.
+TEST_F(Hldesk, FindCodeIsWorkedWithTheKeysAlone) {
+    std::string demo = os::JoinPath(dir_, "demo");
+    fs::copy(std::string(HL_BINARY_DIR) + "/demo-image", demo, fs::copy_options::recursive);
+    RunResult run = Desktop(DocumentStepScript(dir_, "findcode-keys"), demo, demo, os::JoinPath(demo, "host.db"),
+                            {"--document", "FIN", "|||INV|AP|00000001|"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::string chosen = Step(run.journal, "chosen");
+    EXPECT_NE(Step(run.journal, "find code open").find("close Win1 \"Find Code on Vendor Maintenance\""), std::string::npos)
+        << run.journal;
+    EXPECT_NE(chosen.find("Header.VEND_NUM CTEd \"V100\""), std::string::npos) << chosen;
+    EXPECT_NE(Step(run.journal, "escape").find("close Win1 \"Find Code on Vendor Maintenance\""), std::string::npos)
+        << run.journal;
+}
+
 // Find Code from the invoice's vendor field's menu through the desktop process: a field without a
 // lookup has it greyed; the vendor window opens as a Find Code window and its choose button fills
 // the field.

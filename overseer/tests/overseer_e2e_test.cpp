@@ -336,3 +336,17 @@ TEST(OverseerHelp, AnswersHelpAndStartsNothing) {
     EXPECT_FALSE(os::FileExists(dir + "/error.log"));
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// The Shell's buttons answer their mnemonics as a person presses them: Alt+R opens Register
+// Applications, whose Alt+C closes it again.
+TEST_F(OverseerEndToEnd, TheShellsButtonsAnswerTheirAltLetters) {
+    StartHost("");
+    ASSERT_EQ(Run(SignOn() + "keys Shell {Alt+R}\ndump AppReg\nkeys AppReg {Alt+C}\npress Shell.CLOSE\n"), 0) << journal_;
+    size_t opened = journal_.find("open AppReg");
+    ASSERT_NE(opened, std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("close AppReg", opened), std::string::npos) << journal_;
+}
+
+}  // namespace

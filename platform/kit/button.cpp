@@ -36,6 +36,11 @@ int S_Kind(const KitObject* k) {
 int BUT_DefNfy(void* button, int event) {
     // The space bar presses a focused button, Enter a focused push button, when it takes input.
     // Enter on a push button that cannot be pressed is left to its window (the default button).
+    // The arrow keys move between the radio buttons of a group.
+    if (event == KEV_KEY && !(EVT_GetModifiers() & EVT_MOD_MASK) && K(button) && kitcore::RadioArrow(K(button), EVT_GetKey())) {
+        VOBJ_ConsumeKey(button);
+        return 1;
+    }
     int key = event == KEV_CHAR ? EVT_GetKey() : 0;
     bool space = key == KEY_CODE_CHAR && std::string(EVT_GetText()) == " ";
     bool enter = (key == KEY_CODE_ENTER || key == KEY_CODE_ENTER_PAD) && BUT_GetKind(button) == 0;

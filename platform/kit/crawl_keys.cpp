@@ -32,7 +32,7 @@ std::vector<std::string> g_crawlPressed;     // buttons pressed while watched: "
 bool S_KeysFocusable(KitObject* k) {
     void* o = k->self;
     if (IsA(o, TED_Class())) return k->editable && !(k->parent && IsA(k->parent->self, TVIEW_Class()));
-    return IsA(o, CBOX_Class()) || IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class()) || IsA(o, BUT_ClassB());
+    return IsA(o, CBOX_Class()) || IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class()) || IsA(o, BUT_ClassB()) || kitcore::ToolbarTakesTab(k);
 }
 
 KitObject* S_KeysOwnWindow(KitObject* k) {
@@ -433,7 +433,7 @@ void CheckEscape(KitObject* window) {
     Pin pin;
     if (!window || window->destroyed || window->hidden) return;
     CurrentEventKeeper keeper;
-    bool hasCancel = window->modalRunning || S_KeysHasCancel(window);
+    bool hasCancel = window->modalRunning || S_KeysHasCancel(window) || PressToolbarCancel(window, false);
     g_crawlPressed.clear();
     g_crawlWatchPresses = true;
     Guarded("keys", [&] { PersonKey(window, KEY_CODE_ESCAPE, "", 0); });

@@ -1,37 +1,19 @@
-// File choosers answered from the interaction script ("file <path>" / "file cancel"), or on a
-// display by a person in the kit's chooser window when the script has no answer; journaled, with
-// the chooser's current directory; and the file helpers FMGR_ and FNAME_.
-#include "platform/kit/display.h"
+// File choosers: every chooser a program asks for is the kit's chooser window (`FileChooser`),
+// answered by a person's keys and clicks or by the script's verbs, which are a person's input
+// (`file <path>` types the name into the chooser's name field and presses OK; `file cancel`
+// presses Cancel); journaled, with the chooser's current directory; and the file helpers FMGR_
+// and FNAME_.
 #include "platform/kit/internal.h"
-#include "platform/kit/later.h"
-#include "platform/kit/scriptcmd.h"
 #include "platform/os/os.h"
 #include "platform/os/utf8.h"
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <unistd.h>
 
 namespace {
 
-struct S_Answer {
-    bool cancel;
-    std::string path;
-};
-
-std::deque<S_Answer> g_fileAnswers;
 std::string g_curDir;
-
-// The answer for the chooser being shown: one queued by "file", else the next script command
-// when it is a "file" command; none means cancelled.
-bool S_TakeAnswer(S_Answer& answer) {
-    if (g_fileAnswers.empty() && kitcore::ScriptNextIs("file")) kitcore::RunScriptCommand(kitcore::ScriptTakeCommand(), nullptr);
-    if (g_fileAnswers.empty()) return false;
-    answer = g_fileAnswers.front();
-    g_fileAnswers.pop_front();
-    return true;
-}
 
 std::string S_WorkingDirectory() {
     char buffer[4096];
@@ -40,28 +22,15 @@ std::string S_WorkingDirectory() {
 
 std::vector<std::string> S_Patterns(const FSELW_TypeList* types);
 
-// A person's answer in the chooser window, on a display, when the script has none.
-bool S_AskPerson(const char* title, const char* proposed, const FSELW_TypeList* types, S_Answer& answer) {
-    if (!kitcore::DisplayPresent() || kitcore::ScriptHasCommand()) return false;
-    std::string path;
-    answer.cancel = !kitcore::ChooseFileInWindow(title ? title : "", proposed ? proposed : "", FSELW_GetCurDir(),
-                                                 S_Patterns(types), &path);
-    answer.path = path;
-    return true;
-}
-
-// Shows a chooser: the chosen path, or false when cancelled.
+// Shows the chooser window: the chosen path, or false when cancelled.
 bool S_Choose(const char* title, const char* proposed, const FSELW_TypeList* types, std::string& path) {
     std::string shown = kitcore::Quote(title ? title : "");
-    S_Answer answer;
-    bool had = S_TakeAnswer(answer) || S_AskPerson(title, proposed, types, answer);
-    if (!had || answer.cancel) {
-        kit::JournalLine("file " + shown + (had ? " cancelled" : " cancelled (default)"));
+    std::string chosen;
+    if (!kitcore::ChooseFileInWindow(title ? title : "", proposed ? proposed : "", FSELW_GetCurDir(), S_Patterns(types), &chosen)) {
+        kit::JournalLine("file " + shown + " cancelled");
         return false;
     }
-    path = answer.path;
-    // A bare name is taken in the chooser's current directory.
-    if (path.find('/') == std::string::npos) path = os::JoinPath(FSELW_GetCurDir(), path);
+    path = chosen;
     std::string dir = os::DirName(path);
     if (!dir.empty()) g_curDir = dir + "/";
     kit::JournalLine("file " + shown + " -> " + kitcore::Quote(path));
@@ -140,22 +109,7 @@ char* FNAME_Build(char* buffer, int size, const char* directory, const char* nam
 namespace kitcore {
 
 void ResetFileChoosers() {
-    g_fileAnswers.clear();
     g_curDir.clear();
 }
 
 }  // namespace kitcore
-
-namespace {
-
-// "file <path>" answers the next file chooser with the path; "file cancel" cancels it.
-bool C_File(const kitcore::ScriptCall& c) {
-    if (!c.Need(2)) return c.Fail("file needs a path or cancel: " + c.line);
-    bool cancel = STR_CompareNoCase(c.words[1].c_str(), "cancel") == 0 && c.words.size() == 2;
-    g_fileAnswers.push_back({cancel, cancel ? std::string() : c.words[1]});
-    return true;
-}
-
-const kitcore::ScriptCommandRegistrar kFile("file", &C_File, "file path|cancel");
-
-}  // namespace

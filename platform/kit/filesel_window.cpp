@@ -1,9 +1,13 @@
 // The file chooser a person answers: a modal kit window ("FileChooser") drawn by the renderer and
-// used with the kit's own keys and clicks. It lists the folder (".." and the subfolders first,
-// then the files the type patterns admit; a folder gone opens its nearest parent), takes a name typed or a file clicked, opens a folder
-// on a double click or when its name is given, and answers the chosen path; Cancel or the
-// window's close cancels.
+// used with the kit's own keys and clicks, headless or at a display. It lists the folder (".." and
+// the subfolders first, then the files the type patterns admit; a folder gone opens its nearest
+// parent). The file row a person selects, by a click or by the list's keys, becomes the name; OK
+// (Enter in the name or the list) answers the name, opens a folder, or, for a name holding a
+// wildcard ("*.ini"), lists only the files that match it and answers nothing. A double click or
+// Enter on a folder row opens it. Cancel or the window's close cancels.
 #include "platform/kit/internal.h"
+#include "platform/kit/person.h"
+#include "platform/kit/scriptcmd.h"
 #include "platform/os/os.h"
 
 #include <fnmatch.h>
@@ -23,6 +27,7 @@ struct Chooser {
     std::string dir;          // the folder listed, ending with "/"
     std::vector<std::string> patterns;
     std::string chosen;
+    int filledRow = 0;        // the list row whose file last became the name (0: none)
 };
 
 Chooser* g_chooser = nullptr;   // the chooser being shown (one at a time: it is modal)
@@ -39,6 +44,9 @@ bool S_Admitted(const std::string& name, const std::vector<std::string>& pattern
         }
     return false;
 }
+
+// A name a person types as a filter, not a file: it holds a wildcard.
+bool S_IsPattern(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
 void S_List(Chooser& c, const std::string& dir) {
     std::string path = dir.empty() || dir.back() == '/' ? dir : dir + "/";
@@ -58,6 +66,7 @@ void S_List(Chooser& c, const std::string& dir) {
     int row = 1;
     for (const std::vector<std::string>* group : {&folders, &files})
         for (const std::string& entry : *group) LBOX_SetText(c.files, row++, 1, entry.c_str());
+    c.filledRow = 0;
     TED_SetText(c.folder, c.dir.c_str());
 }
 
@@ -87,9 +96,18 @@ std::string S_FolderOf(const Chooser& c, const std::string& name) {
     return os::IsDirectory(path) ? path : "";
 }
 
-// OK (Enter in the name presses it) or a double click: a folder is opened, a file answers.
+// OK (Enter in the name presses it) or a double click: a folder is opened, a pattern filters the
+// list (in the folder it names, if any), a file answers.
 void S_TakeName(Chooser& c, const std::string& name) {
     if (name.empty()) return;
+    if (S_IsPattern(name)) {
+        size_t slash = name.rfind('/');
+        std::string folder = slash == std::string::npos ? std::string() : S_FolderOf(c, name.substr(0, slash + 1));
+        c.patterns = {name.substr(slash == std::string::npos ? 0 : slash + 1)};
+        S_List(c, folder.empty() ? c.dir : folder);
+        TED_SetText(c.name, c.patterns.front().c_str());
+        return;
+    }
     if (std::string folder = S_FolderOf(c, name); !folder.empty()) {
         S_List(c, folder);
         TED_SetText(c.name, "");
@@ -105,11 +123,28 @@ std::string S_Row(const Chooser& c) {
     return text ? text : "";
 }
 
+// Enter on a folder row opens the folder (the list keeps the key, so OK is not pressed); on a file
+// row the key goes on to the window, whose Enter presses OK with that file as the name.
+bool S_EnterOnFolder(void* list, int event) {
+    if (event != KEV_KEY || !kitcore::IsEnterKey(EVT_GetKey()) || (EVT_GetModifiers() & EVT_MOD_MASK)) return false;
+    std::string entry = S_Row(*g_chooser);
+    if (entry.empty() || entry.back() != '/') return false;
+    VOBJ_ConsumeKey(list);
+    S_TakeName(*g_chooser, entry);
+    return true;
+}
+
 int S_FilesNfy(void* list, int event) {
+    if (g_chooser && S_EnterOnFolder(list, event)) return 1;
     int result = LBOX_DefNfy(list, event);
     if (!g_chooser) return result;
+    // The file row selected, by a click or by the keys, is the name OK answers.
+    int row = LBOX_GetCurRow(list);
     std::string entry = S_Row(*g_chooser);
-    if (event == KEV_CELL_CLICK && !entry.empty() && entry.back() != '/') TED_SetText(g_chooser->name, entry.c_str());
+    if (row > 0 && row != g_chooser->filledRow && LBOX_IsSelected(list, row, 1) && !entry.empty() && entry.back() != '/') {
+        g_chooser->filledRow = row;
+        TED_SetText(g_chooser->name, entry.c_str());
+    }
     if (event == KEV_DOUBLE_CLICK) S_TakeName(*g_chooser, entry);
     return result;
 }
@@ -162,8 +197,9 @@ void S_Build(Chooser& c, const std::string& title, const std::string& proposed) 
     c.name = S_AddWidget(c.window, TED_Class(), "Name", 90, 254, 340, 24);   // Enter there presses OK
     TED_SetText(c.name, proposed.c_str());
     void* ok = S_AddWidget(c.window, BUT_ClassB(), "OK", 250, 292, 85, 26, S_OkNfy);
+    // OK is the dialog's button for Enter without being its default: a chooser nobody answers
+    // (a script that gives no answer) is cancelled, never answered with the proposed name.
     BUT_SetText(ok, "OK");
-    kitcore::SetButtonDefault(ok, true);
     BUT_SetText(S_AddWidget(c.window, BUT_ClassB(), "Cancel", 345, 292, 85, 26, S_CancelNfy), "Cancel");
     WIN_Init(c.window);
 }
@@ -179,6 +215,8 @@ bool ChooseFileInWindow(const std::string& title, const std::string& proposed, c
     c.patterns = patterns;
     S_Build(c, title, proposed);
     g_chooser = &c;
+    // A proposed name holding a wildcard is the filter the list opens with.
+    if (S_IsPattern(proposed) && proposed.find('/') == std::string::npos) c.patterns = {proposed};
     S_List(c, S_NearestFolder(dir));
     VOBJ_SetFocus(c.name);
     intptr_t answer = 0;
@@ -201,3 +239,22 @@ bool ChooseFileInWindow(const std::string& title, const std::string& proposed, c
 }
 
 }  // namespace kitcore
+
+namespace {
+
+// "file <path>" answers the open chooser as a person does: the path typed into its name field
+// (a click into it, Ctrl+A and the keys), then OK pressed; a folder's name opens it and a name
+// holding a wildcard filters the list, the chooser staying open. "file cancel" presses Cancel.
+bool C_File(const kitcore::ScriptCall& c) {
+    if (!c.Need(2)) return c.Fail("file needs a path or cancel: " + c.line);
+    if (!g_chooser || !kitcore::IsLive(g_chooser->window)) return c.Fail("no file chooser is open: " + c.line);
+    if (STR_CompareNoCase(c.words[1].c_str(), "cancel") == 0 && c.words.size() == 2)
+        return kitcore::RunScriptCommand("press FileChooser.Cancel", c.error);
+    if (!kitcore::RunScriptCommand("type FileChooser.Name " + kitcore::Quote(c.words[1]), c.error)) return false;
+    if (!g_chooser || !kitcore::IsLive(g_chooser->window)) return true;
+    return kitcore::RunScriptCommand("press FileChooser.OK", c.error);
+}
+
+const kitcore::ScriptCommandRegistrar kFileVerb("file", &C_File, "file path|cancel");
+
+}  // namespace

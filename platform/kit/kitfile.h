@@ -1,5 +1,6 @@
-// File choosers and file helpers: the chooser dialogs are answered from the interaction script
-// ("file <path>" or "file cancel") and journaled; nothing is read from a terminal.
+// File choosers and file helpers: every chooser is the kit's chooser window, answered by a
+// person's keys and clicks or the script's (`file <path>` or `file cancel` in the open chooser),
+// and journaled; nothing is read from a terminal.
 #pragma once
 
 #include "platform/kit/kitmem.h"
@@ -13,7 +14,7 @@ void FSELW_DisposeTypeList(FSELW_TypeList* list);
 // Shows the chooser with a title, a proposed name (may hold a pattern such as "*.BF") and the
 // types; on an answer the chosen path goes into path (size bytes with the terminator) and the
 // chooser's current directory becomes the path's directory. 1 when a file was chosen, 0 when
-// cancelled (and when the script gives no answer). Journaled: "file "<title>" -> "<path>"" or
+// cancelled (and when nobody answers). Journaled: "file "<title>" -> "<path>"" or
 // "file "<title>" cancelled".
 int FSELW_SelectFile(const char* title, const char* proposed, FSELW_TypeList* types, char* path, int size);
 // The same for a new file ("Choose a New File ..."): the chosen path is a new text (STR_Dispose),

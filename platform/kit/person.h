@@ -12,6 +12,7 @@
 #include "platform/kit/internal.h"
 
 #include <string>
+#include <vector>
 
 namespace kitdraw {
 struct Hit;
@@ -50,6 +51,33 @@ void ReportPendingChange(const void* window);
 // it (a focused push button takes Enter itself): Enter presses the window's default button
 // (enabled and shown), Escape closes a modal window.
 void KeyTo(KitObject* k, int code, const std::string& character, unsigned mods);
+
+// Mnemonics (mnemonic.cpp). The letter a caption marks with "&" (lower case; 0 for none; "&&" is
+// an "&"). A window's controls with a mnemonic, in reading order: a push button, check box or radio
+// button (the target is itself) or a label (the target is the tab stop after it, or null).
+char MnemonicLetter(const std::string& caption);
+struct MnemonicControl {
+    KitObject* control;
+    KitObject* target;
+    char letter;
+};
+std::vector<MnemonicControl> Mnemonics(KitObject* window);
+// Alt with a letter nobody consumed works the control whose mnemonic it is, in the focused
+// widget's window, as a click does (a label's focuses its field); true when the key was a mnemonic.
+bool PressMnemonic(KitObject* focus, int code, const std::string& character, unsigned mods);
+// An arrow key on a radio button chooses the next (Down, Right) or previous (Up, Left) one of its
+// group that takes input, round the ends; true when it was such a key.
+bool RadioArrow(KitObject* button, int code);
+
+// Toolbars from the keys (toolbar_keys.cpp): a toolbar marked `tabstop = 1` with a button a
+// person can press is a tab stop; its key cursor (the button drawn with the focus ring); its keys
+// (true when it took one); and the Escape of its window: true when the window holds such a toolbar
+// with an enabled Close or Cancel button, which is pressed when `press` is set.
+bool ToolbarTakesTab(const KitObject* k);
+int ToolbarKeyIndex(void* toolbar);
+bool ToolbarKey(void* toolbar, int code, const std::string& character, unsigned mods);
+bool PressToolbarCancel(KitObject* window, bool press, int depth = 0);
+void ForgetToolbarKeys(void* toolbar);
 
 // The object a person's key in the window goes to: the widget inside it that has the focus (a
 // window inside it that is owed the focus takes it first); when none has, the window's first tab
@@ -113,6 +141,21 @@ void CheckEscape(KitObject* window);
 // characters (crawl_text.cpp); findings as "text <window> <field>: ...". Answers how many
 // fields were checked; they keep their texts.
 int CheckText(KitObject* window);
+// The window's mnemonics (crawl_mnemonics.cpp): no two of its controls and menu bar titles share
+// a letter, a label's letter has a control to focus, and Alt with each letter, pressed where the
+// focus lands as the window opens, reaches its control (found without pressing it). Findings as
+// "keys <window> <control>: mnemonic ...".
+void CheckMnemonics(KitObject* window);
+// The crawl into nested windows (crawl_nested.cpp): every push button of the window that may open
+// a window pressed, and each window it opens checked, its buttons pressed in turn (to a bounded
+// depth) and left; a modal dialog met during the crawl is worked so inside its run. The checks the
+// crawl makes of every window it meets (script_crawl.cpp): keys, mnemonics, text and typing, for
+// it and the child windows inside it.
+void CrawlButtons(KitObject* window);
+void CrawlModal(KitObject* window);
+void CheckWindowAsCrawled(KitObject* window);
+// While a probe is set, a mnemonic's key works nothing: the control it would work is stored there.
+void SetMnemonicProbe(KitObject** hit);
 // What the crawl's checks watch: a pop-up menu opened (MENU_Popup), a button pressed (BUT_Press).
 void NotePopup();
 void NoteButtonPress(KitObject* button);

@@ -108,6 +108,7 @@ void S_EscapeUnconsumed(KitObject* window) {
     if (!S_StillOpen(window)) return;
     if (window->modalRunning) kitcore::UserClose(window->self);
     else if (KitObject* cancel = S_CancelButton(window)) BUT_Press(cancel->self);
+    else kitcore::PressToolbarCancel(window, true);   // a toolbar's Close, where the window has only that
 }
 
 // Whether the menu or one of its cascades holds an item of that id.
@@ -317,6 +318,7 @@ void KeyTo(KitObject* k, int code, const std::string& character, unsigned mods) 
     if (S_TurnPageKey(k, code, mods)) return;
     bool consumed = false;
     if (!Stroke(k, code, character, mods, &consumed) || consumed || !window) return;
+    if (PressMnemonic(k, code, character, mods)) return;
     if (kitcore::IsEnterKey(code) && !(mods & EVT_MOD_MASK)) S_EnterUnconsumed(window, k);
     if (code == KEY_CODE_ESCAPE) S_EscapeUnconsumed(window);
     bool popupKey = (code == KEY_CODE_F10 && (mods & EVT_MOD_MASK) == EVT_MOD_SHIFT) || (code == KEY_CODE_MENU && !(mods & EVT_MOD_MASK));

@@ -3,10 +3,12 @@
 // headings and selection, tree views, notebooks, menu bars, tool bars, help lines and scroll
 // bars. Cells and nodes show what the program's drawing procedure draws for them.
 #include "platform/kit/draw.h"
+#include "platform/kit/person.h"
 #include "platform/kit/render.h"
 #include "platform/kit/render_chart.h"
 #include "platform/kit/tview_detail.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -87,10 +89,23 @@ void S_Outline(cairo_t* cr, const Box& b, const Rgb& c) {
     cairo_stroke(cr);
 }
 
-std::string S_Plain(const std::string& text) {
+// A caption as drawn: each "&" that marks a mnemonic letter left out ("&&" draws one "&"); the
+// marked letter's byte offset in what is drawn goes to *marked (-1 when none).
+std::string S_Plain(const std::string& text, int* marked = nullptr) {
     std::string out;
-    for (char c : text)
-        if (c != '&') out += c;
+    if (marked) *marked = -1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '&') {
+            out += '&';
+            ++i;
+        } else if (marked && *marked < 0 && i + 1 < text.size()) {
+            *marked = static_cast<int>(out.size());
+        }
+    }
     return out;
 }
 
@@ -103,8 +118,10 @@ const char* S_Face(bool bold) {
     return bold ? "Sans Bold 9" : "Sans 9";
 }
 
-// Draws one line of text in a box: align 0 left, 1 centre, 2 right; clipped to the box.
-void S_DrawText(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c, int align = 0, bool bold = false) {
+// Draws one line of text in a box: align 0 left, 1 centre, 2 right; clipped to the box. The
+// character at byte `underline` (a mnemonic's letter) is underlined.
+void S_DrawText(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c, int align = 0, bool bold = false,
+                int underline = -1) {
     if (text.empty() || b.w <= 0 || b.h <= 0) return;
     cairo_save(cr);
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
@@ -114,6 +131,15 @@ void S_DrawText(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c
     pango_layout_set_font_description(layout, font);
     std::string line = text.substr(0, text.find('\n'));
     pango_layout_set_text(layout, line.c_str(), -1);
+    if (underline >= 0 && static_cast<size_t>(underline) < line.size()) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        PangoAttribute* under = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        under->start_index = static_cast<guint>(underline);
+        under->end_index = static_cast<guint>(os::Utf8NextGrapheme(line, static_cast<size_t>(underline)));
+        pango_attr_list_insert(attrs, under);
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
+    }
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     int x = align == 1 ? b.x + (b.w - w) / 2 : align == 2 ? b.x + b.w - w - 4 : b.x + 4;
@@ -123,6 +149,14 @@ void S_DrawText(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c
     pango_font_description_free(font);
     g_object_unref(layout);
     cairo_restore(cr);
+}
+
+// A caption (a button's, a label's, a group box's, a menu title's) with its mnemonic letter
+// underlined.
+void S_DrawCaption(cairo_t* cr, const Box& b, const std::string& caption, const Rgb& c, int align = 0) {
+    int marked = -1;
+    std::string text = S_Plain(caption, &marked);
+    S_DrawText(cr, b, text, c, align, false, marked);
 }
 
 int S_TextPixels(cairo_t* cr, const std::string& text) {
@@ -672,7 +706,7 @@ void S_PaintFieldIn(cairo_t* cr, KitObject* k, const Box& box) {
 void S_PaintButton(cairo_t* cr, KitObject* k, const Box& box) {
     void* o = k->self;
     Rgb fore = k->enabled ? kTextColour : kGrey;
-    std::string text = S_Plain(BUT_GetText(o));
+    std::string text = BUT_GetText(o);   // drawn with its mnemonic letter underlined
     int kind = BUT_GetKind(o);
     if (kind == 0) {
         if (!k->editable) fore = kGrey;   // a push button that cannot be pressed looks it
@@ -681,7 +715,7 @@ void S_PaintButton(cairo_t* cr, KitObject* k, const Box& box) {
             S_Outline(cr, Box{box.x - 1, box.y - 1, box.w + 2, box.h + 2}, kTextColour);
         }
         if (S_Focused(k)) S_Outline(cr, Box{box.x + 2, box.y + 2, box.w - 4, box.h - 4}, kSelectColour);
-        S_DrawText(cr, box, text, fore, 1);
+        S_DrawCaption(cr, box, text, fore, 1);
         return;
     }
     int size = 13;
@@ -708,7 +742,7 @@ void S_PaintButton(cairo_t* cr, KitObject* k, const Box& box) {
             cairo_stroke(cr);
         }
     }
-    S_DrawText(cr, Box{box.x + size + 4, box.y, box.w - size - 4, box.h}, text, fore);
+    S_DrawCaption(cr, Box{box.x + size + 4, box.y, box.w - size - 4, box.h}, text, fore);
     if (S_Focused(k)) S_Outline(cr, Box{box.x + size + 4, box.y + 1, box.w - size - 4, box.h - 2}, kSelectColour);
 }
 
@@ -803,7 +837,7 @@ void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
     } else if (IsA(o, LABEL_Class())) {
         Rgb fore = k->enabled ? kTextColour : kGrey;
         S_Rgb(k->fg, &fore);
-        S_DrawText(cr, box, S_Plain(k->text), fore);
+        S_DrawCaption(cr, box, k->text, fore);
     } else if (IsA(o, CHART_Class())) {
         PaintChart(cr, k, box);
     } else if (IsA(o, NBOOK_Class())) {
@@ -815,7 +849,7 @@ void S_PaintObject(cairo_t* cr, KitObject* k, const Box& box, bool top) {
         if (!k->text.empty() && !page) {   // a group box: its frame and title
             S_Outline(cr, Box{box.x, box.y + 7, box.w, box.h - 7}, kBorder);
             S_Fill(cr, Box{box.x + 8, box.y, S_TextPixels(cr, k->text) + 8, 14}, kFace);
-            S_DrawText(cr, Box{box.x + 8, box.y, box.w - 16, 14}, S_Plain(k->text), kTextColour);
+            S_DrawCaption(cr, Box{box.x + 8, box.y, box.w - 16, 14}, k->text, kTextColour);
         }
     } else if (IsA(o, PICT_Class()) || IsA(o, IMG_Class())) {
         bool painted = S_PaintPictureFile(cr, k->text, box);
@@ -832,7 +866,7 @@ void S_PaintMenuBar(cairo_t* cr, KitObject* window, const WindowLayout& layout) 
     S_Fill(cr, layout.menuBar, Rgb{0.97, 0.97, 0.96});
     for (const MenuTitle& title : layout.menuTitles) {
         const char* text = MENU_GetItemTextAt(window->menuBar, title.position);
-        S_DrawText(cr, title.box, S_Plain(text ? text : ""), kTextColour, 1);
+        S_DrawCaption(cr, title.box, text ? text : "", kTextColour, 1);
     }
     S_Colour(cr, kBorder);
     cairo_rectangle(cr, 0, layout.menuBar.h - 1, layout.menuBar.w, 1);
@@ -855,6 +889,8 @@ void S_PaintTools(cairo_t* cr, void* toolbar, const Box& strip, const std::vecto
         }
         S_Bevel(cr, b, false);
         S_DrawText(cr, b, S_Plain(text), enabled ? kTextColour : kGrey, 1);
+        if (S_Focused(K(toolbar)) && static_cast<int>(i) == kitcore::ToolbarKeyIndex(toolbar))
+            S_Outline(cr, Box{b.x + 2, b.y + 2, b.w - 4, b.h - 4}, kSelectColour);
     }
     TBAR_GoTo(toolbar, cursor);
 }

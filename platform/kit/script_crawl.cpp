@@ -81,6 +81,7 @@ void S_CheckWindow(KitObject* window) {
     for (KitObject* w : all) {
         if (!w || !IsLive(w->self)) continue;
         CheckKeys(w);
+        if (IsLive(w->self)) CheckMnemonics(w);
         if (IsLive(w->self)) CheckText(w);
     }
     if (IsLive(window->self)) CheckTyping(window);
@@ -97,8 +98,9 @@ void S_CloseNew(const std::set<KitObject*>& before) {
         std::reverse(fresh.begin(), fresh.end());
         for (KitObject* w : fresh) {
             if (!IsLive(w->self)) continue;
-            if (round == 0) {   // a person's keys, before it goes; then Escape, which may close it
+            if (round == 0) {   // a person's keys and its buttons, before it goes; then Escape, which may close it
                 S_CheckWindow(w);
+                if (IsLive(w->self)) CrawlButtons(w);
                 if (IsLive(w->self)) CheckEscape(w);
             }
             if (!IsLive(w->self)) continue;
@@ -139,6 +141,7 @@ bool C_Crawl(const ScriptCall& c) {
     S_Collect(bar, "", items, 0);
     g_phase = CrawlPhase::Command;
     S_CheckWindow(k);
+    if (IsLive(window)) CrawlButtons(k);
     if (!IsLive(window)) return c.Fail(c.words[1] + " went while its keys were checked");
     int chosen = 0;
     for (const CrawlItem& item : items) {
@@ -177,12 +180,19 @@ bool C_Crawl(const ScriptCall& c) {
 
 const ScriptCommandRegistrar kCrawl("crawl", &C_Crawl, "crawl W [skip id...] | crawl W menus");
 
-// "checks W": the checks the crawl makes of every window it meets, for a window a script opened.
+// "checks W": the checks the crawl makes of every window it meets, for a window a script opened,
+// its nested windows included.
 bool C_Checks(const ScriptCall& c) {
     KitObject* k = c.Object();
     if (!k) return false;
     if (!CLASS_IsSubclass(k->cls, WIN_Class())) return c.Fail(c.words[1] + " is not a window");
     S_CheckWindow(k);
+    // The windows its buttons open are checked as the crawl checks them, answered as the crawl
+    // answers, and left before the script goes on.
+    CrawlPhase was = g_phase;
+    g_phase = CrawlPhase::Command;
+    if (IsLive(k->self)) CrawlButtons(k);
+    g_phase = was;
     return true;
 }
 
@@ -207,6 +217,8 @@ KitObject* S_FindCancel(KitObject* o, int depth) {
 }  // namespace
 
 CrawlPhase Crawling() { return g_phase; }
+
+void CheckWindowAsCrawled(KitObject* window) { S_CheckWindow(window); }
 
 void* CrawlCancelButton(void* window) {
     KitObject* found = S_FindCancel(K(window), 0);

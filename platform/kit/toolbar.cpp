@@ -157,6 +157,10 @@ int TBAR_DefNfy(void* toolbar, int event) {
     if (bar) {
         bool onButton = bar->cursor >= 0 && bar->cursor < static_cast<int>(bar->buttons.size());
         switch (event) {
+            case KEV_KEY:
+                if (kitcore::ToolbarKey(toolbar, EVT_GetKey(), EVT_GetText(), EVT_GetModifiers())) VOBJ_ConsumeKey(toolbar);
+                break;
+            case KEV_DESTROY: kitcore::ForgetToolbarKeys(toolbar); break;
             case KEV_CREATE:
             case KEV_REDRAW:
             case KEV_RESIZE: S_Layout(toolbar, *bar); break;

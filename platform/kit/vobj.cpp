@@ -272,7 +272,7 @@ bool S_TakesInput(const KitObject* k) {
     if (!kitcore::ReachesInput(k)) return false;
     if (CLASS_IsSubclass(k->cls, TED_Class())) return k->editable;
     return CLASS_IsSubclass(k->cls, CBOX_Class()) || CLASS_IsSubclass(k->cls, LBOX_Class()) ||
-           CLASS_IsSubclass(k->cls, TVIEW_Class()) || CLASS_IsSubclass(k->cls, BUT_ClassB());
+           CLASS_IsSubclass(k->cls, TVIEW_Class()) || CLASS_IsSubclass(k->cls, BUT_ClassB()) || kitcore::ToolbarTakesTab(k);
 }
 
 // Where each object of the window is drawn, for the reading order; none when it is not drawn.

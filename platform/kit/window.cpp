@@ -504,7 +504,7 @@ intptr_t WIN_RunModal(void* window) {
             --guard;
             continue;
         }
-        if (crawling) kitcore::CheckTyping(k);   // a person's keys in the dialog's fields first
+        if (crawling) kitcore::CrawlModal(k);   // a person's keys in the dialog first, and its buttons
         if (k->modalEnded || k->destroyed) continue;
         void* button = crawling ? kitcore::CrawlCancelButton(window) : BUT_GetDefault(window);
         if (button && (!VOBJ_IsEnabled(button) || VOBJ_IsHidden(button))) button = nullptr;

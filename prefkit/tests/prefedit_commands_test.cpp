@@ -74,6 +74,31 @@ TEST_F(PrefeditCommands, SaveSettingsAfterSaveAsOntoTheUserFileKeepsTheEdit) {
     EXPECT_TRUE(Journaled("INI|Printer|S TextEdit \"lpQ\"")) << Read("journal.txt") << Read("AUDIT.INI");
 }
 
+// The save choosers by keys: the file row picked in the list with the arrows is the file saved,
+// and a wildcard typed as the name filters the list; neither the proposed "*.ini" nor the
+// proposed "userid.pro" is ever taken as a file name.
+TEST_F(PrefeditCommands, TheChoosersSaveTheFilePickedByKeysAndFilterOnAWildcard) {
+    ASSERT_TRUE(os::WriteWholeFile(Path("zz.ini"), "[OTHER]\n"));
+    // Save Settings As: Shift+Tab from the name to the list, End to its last file, Enter.
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 14\nkeys FileChooser {Shift+Tab} {End} {Enter}\nanswer ok\n"
+                  "close WinOne\nanswer no\n"),
+              0);
+    EXPECT_TRUE(Journaled("file \"Save As\" -> \"" + Path("zz.ini") + "\"")) << Read("journal.txt");
+    EXPECT_NE(Read("zz.ini").find("Printer=lp7"), std::string::npos) << Read("zz.ini");
+    EXPECT_FALSE(os::FileExists(Path("*.ini")));
+    // Save User Profile As: "*.pro" typed and Enter list the profiles only; the row picked by keys
+    // answers.
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 32\nkeys FileChooser {Ctrl+A} *.pro {Enter}\ndump FileChooser\n"
+                  "keys FileChooser {Shift+Tab} {End} {Enter}\nanswer ok\nfile cancel\nclose WinOne\nanswer no\n"),
+              0);
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("[AUDIT.PRO]"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("zz.ini"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("-> \"" + Path("AUDIT.PRO") + "\""), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("/*.pro\""), std::string::npos) << journal;
+    for (const char* made : {"userid.pro", "userid.ini", "*.pro"}) EXPECT_FALSE(os::FileExists(Path(made))) << made;
+}
+
 // Cancel at the profile question of Default Settings keeps the open profile with its unsaved
 // password change, which a later Save Profile stores.
 TEST_F(PrefeditCommands, DefaultSettingsCancelledKeepsTheProfile) {

@@ -34,7 +34,7 @@ struct ImportFiles : ::testing::Test {
 TEST_F(ImportFiles, FileChosenThroughTheChooserIsReadAndLabelsMadeUnique) {
     fs::path file = Write("other.bf", std::string("[BusinessHierarchy]\nSignature = x\n[BA1]\nLabel = Sales\n\n") +
                                           "[BF1.BA1]\nLabel = Orders\nInfo = \n[BF2.BA1]\nLabel = Quotes\nInfo = \n");
-    ASSERT_TRUE(kit::RunCommand("file \"" + file.string() + "\""));
+    kit::SetScript("file \"" + file.string() + "\"");   // answered in the chooser as it opens
     BFImportData* data = BFIMP_SelectAndRead();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->area, 0);
@@ -50,7 +50,7 @@ TEST_F(ImportFiles, FileChosenThroughTheChooserIsReadAndLabelsMadeUnique) {
     EXPECT_EQ(ARR_Count(data->chosen), 3);
     BFIMP_Release(data);
 
-    ASSERT_TRUE(kit::RunCommand("file cancel"));
+    kit::SetScript("file cancel");
     EXPECT_EQ(BFIMP_SelectAndRead(), nullptr);
 }
 

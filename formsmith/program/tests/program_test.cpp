@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(os::MakeDirectories("kept"));
     }
     std::string BuildScript() const {
-        return "press FSMAIN.UTIL_Files.UTIL_Select\nfile " + dir_ + "/two.dtl\n"
+        return "press FSMAIN.UTIL_Files.UTIL_Select\nfile " + dir_ + "/two.dtl\nfile cancel\n"
                "press FSMAIN.UTIL_Files.UTIL_Build\n"
                "press FSRC.FORMSMITH_RC\n"
                "type FSRC.RC_Panel.RC_Dest \"out\"\n"
@@ -277,7 +277,7 @@ TEST_F(Program, MissingLibrariesAreReported) {
     // The application's subsystem is missing: the window does not open.
     ASSERT_TRUE(os::WriteWholeFile("two.dtl", Read(std::string(HL_TEST_DATA) + "/two.dtl")));
     ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nSubSystems = NOSUCH\n"));
-    std::string journal = Run("press FSMAIN.UTIL_Files.UTIL_Select\nfile " + dir_ + "/two.dtl\n"
+    std::string journal = Run("press FSMAIN.UTIL_Files.UTIL_Select\nfile " + dir_ + "/two.dtl\nfile cancel\n"
                               "press FSMAIN.UTIL_Files.UTIL_Build\n");
     EXPECT_TRUE(Has(journal, "alert info \"Unable to load application subsystems\"")) << journal;
     EXPECT_FALSE(Has(journal, "open FSRC"));

@@ -74,7 +74,7 @@ TEST_F(KitLater, FileChoosersTakeTheScriptsAnswersAndNothingElse) {
     FSELW_DisposeTypeList(types);
     EXPECT_TRUE(Journaled("file \"Save Business Functions As:\" -> \"" + dir + "/user.BF\""));
     EXPECT_TRUE(Journaled("file \"Import\" cancelled"));
-    EXPECT_TRUE(Journaled("file \"Nobody answers\" cancelled (default)"));
+    EXPECT_TRUE(Journaled("file \"Nobody answers\" cancelled"));
 }
 
 // The chooser a person answers is a kit window: it lists the folder (folders first, files by the

@@ -13,8 +13,10 @@
 // reach Exit, Close all and Help's Contents. A document window's own menu bar is crawled as it is
 // opened. Every window met is also worked with the keyboard alone and its fields filled with
 // multi-byte text (the kit's `checks`: Tab round, list, tree, choice box and notebook keys,
-// Shift+F10, Escape, every notebook page inside the window); a finding ("keys ..." or "text ...")
-// fails the run. Findings that an open piece of work still has to mend are listed in kKnown,
+// Shift+F10, Escape, every notebook page inside the window, mnemonics that neither clash nor miss
+// their control); a finding ("keys ..." or "text ...") fails the run. In the windows the crawl
+// opens, each button that may open a window is pressed and what it opens is checked too, down to
+// two levels, modal dialogs included (the chooser, a dialog's own dialogs). Findings that an open piece of work still has to mend are listed in kKnown,
 // kKnownLayout and kKnownKeys, each with the program it belongs to, and windows whose own keys
 // differ on purpose in kKeyExceptions; they are the only ones tolerated.
 #include <gtest/gtest.h>
@@ -75,6 +77,13 @@ const char* const kOverseerWalk =
     "press Shell.BUILD\npress Win1.OK\nchecks DictBuild\npress DictBuild.CLOSE\n"
     "press Shell.EFFDATE\npress Win1.OK\n"
     "press Shell.GHOST\npress Win1.OK\n";
+
+// Before its crawl, the rule designer's Rules Definition window on the demo's invoice rules, with a
+// rule's actions page shown: its buttons open the Destination, Subject and Text and List of
+// values windows, which the checks press and work in turn. The window is closed (it asks nothing).
+const char* const kRulepadWalk =
+    "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
+    "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\nchecks RulesDefWin\nclose RulesDefWin\n";
 
 // Every command of the resource editor on the demo's VEND.DAT: a page of each kind of resource
 // there, kept and left, and the module's edits, saved and loaded again; then the resource choosers
@@ -140,7 +149,7 @@ std::string Repeat(const std::string& text, int times) {
 const std::vector<Program>& Programs() {
     static const std::vector<Program> programs = {
         {"hldesk", {}, kSignOnDesktop + Repeat(kSignOnApp, 2) + GoToWalk(), "Win1", "65407", "close Win1\nanswer yes\n"},
-        {"rulepad", {}, kSignOnDesktop + Repeat(kSignOnApp, 2), "Win1", "65407", "close Win1\nanswer yes\n"},
+        {"rulepad", {}, kSignOnDesktop + Repeat(kSignOnApp, 2) + kRulepadWalk, "Win1", "65407", "close Win1\nanswer yes\n"},
         {"annexdesk", {}, kSignOnDesktop + Repeat(kSignOnApp, 2), "Win1", "201", "close Win1\nanswer yes\n"},
         {"annexd", {}, kSignOnDesktop + Repeat(kSignOnApp, 2) + "type LoginWin.Password \"secret\"\npress LoginWin.OK\n",
          "Win1", "101", "close Win1\nanswer yes\n", {{"notesdata/user.id", kNotesId}}},
@@ -196,6 +205,9 @@ struct KnownFinding {
 // KNOWN FINDINGS, each with the fault it waits for; delete a line once the crawl prints it as no
 // longer met.
 const std::vector<KnownFinding> kKnownKeys = {
+    {"rulepad", "RLDEF.RulesDefWin", "home does not move the selection",
+     "met since the crawl walks the Rules Definition window (nested windows): Home in its rule tree leaves the "
+     "selection where it is; the tree's own key handling is still to be mended"},
 };
 
 // EXCEPTIONS: windows whose own keys differ on purpose, with the reason.

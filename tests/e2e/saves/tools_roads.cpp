@@ -298,7 +298,7 @@ TEST(SaveRoads, WindowBuilder) {
     // The copies are made as the window closes; what could not be copied stays in the working
     // folder for the next build, and the alert says so.
     RunRoad({"formsmith: build window Close, definitions copied", SmithRun, "*kept/*",
-             Script("press FSMAIN.UTIL_Files.UTIL_Select\nfile two.dtl\npress FSMAIN.UTIL_Files.UTIL_Build\n"
+             Script("press FSMAIN.UTIL_Files.UTIL_Select\nfile two.dtl\nfile cancel\npress FSMAIN.UTIL_Files.UTIL_Build\n"
                     "press FSRC.UTIL_SelectAll\npress FSRC.RC_Panel.RC_Build\npress FSRC.FORMSMITH_ASD\n"
                     "type FSRC.ASD_Panel.ASD_Dest \"kept\"\ndump FSRC\npress FSRC.UTIL_Close\n"),
              nullptr, "could not be copied to kept", SmithCopies, {}, "whole", SmithBuildPrepare});
@@ -311,7 +311,7 @@ std::string SmithScript(const Install& in) {
     return ReadText(in.At("ORDERS.RC")) == ReadText(os::JoinPath(in.dir, "ORDERS.ref")) ? "whole" : "torn";
 }
 
-const std::string kSmithOpenBuild = "press FSMAIN.UTIL_Files.UTIL_Select\nfile two.dtl\npress FSMAIN.UTIL_Files.UTIL_Build\n";
+const std::string kSmithOpenBuild = "press FSMAIN.UTIL_Files.UTIL_Select\nfile two.dtl\nfile cancel\npress FSMAIN.UTIL_Files.UTIL_Build\n";
 const std::string kSmithRcBuild = kSmithOpenBuild + "press FSRC.UTIL_SelectAll\npress FSRC.RC_Panel.RC_Build\ndump FSRC\npress FSRC.UTIL_Close\n";
 
 TEST(SaveRoads, WindowBuilderBuildWindow) {
@@ -329,7 +329,7 @@ TEST(SaveRoads, WindowBuilderBuildWindow) {
     // a failure keeps the window open with them.
     RunRoad({"formsmith: build window Close, settings saved on close", SmithRun, "*formsmith.ini*",
              [](const std::string& v) {
-                 return "press FSMAIN.UTIL_Files.UTIL_Select\nfile two.dtl\npress FSMAIN.UTIL_Files.UTIL_Build\n"
+                 return "press FSMAIN.UTIL_Files.UTIL_Select\nfile two.dtl\nfile cancel\npress FSMAIN.UTIL_Files.UTIL_Build\n"
                         "type FSRC.RC_Panel.RC_Dest \"" + v + "\"\npress FSRC.UTIL_Close\n";
              },
              Script("press FSRC.UTIL_Close\n"), told, SmithValue("RC", "Dest"), {}, "", [](const Install& in) {

@@ -473,8 +473,8 @@ protected:
             Click(window, 315, 72);
             X("key ctrl+a");
             X("type --delay 10 Relay7");
-            // "S&top" and "Save Se&ttings" share the mnemonic: the second t selects, Enter chooses.
-            ASSERT_TRUE(MenuItem(window, 33, "t t Return")) << "relayd: the Server menu does not drop down";
+            // "Save Se&ttings": its mnemonic, the menu's only t, chooses it.
+            ASSERT_TRUE(MenuItem(window, 33, "t")) << "relayd: the Server menu does not drop down";
             EXPECT_TRUE(Until([&] { return Read(run_ + "/DEMO.INI").find("Relay7") != std::string::npos; }, 30000))
                 << "relayd: Save Settings wrote no server name\n" << Read(journal_);
             if (StartAgain(p).empty()) return;
@@ -598,8 +598,8 @@ protected:
         // read; the settings file holds it, and the second start's settings window shows it.
         if (name == "annexd") {
             auto settings = [&](const std::string& main) {
-                // "&Terminate" and "Se&ttings" share the mnemonic: the second t selects it.
-                if (!MenuItem(main, 33, "t t Return")) return std::string();
+                // "Settin&gs...": its mnemonic, the menu's only g, chooses it.
+                if (!MenuItem(main, 33, "g")) return std::string();
                 return WindowTitled("Attachments Server Settings", 30000);
             };
             std::string dialog = settings(window);
