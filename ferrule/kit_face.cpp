@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "platform/kit/kit.h"
+#include "platform/kit/kitmeasure.h"
+#include "platform/os/utf8.h"
 
 static_assert(kFerruleKitNo == int(ALRTW_NO) && kFerruleKitYes == int(ALRTW_YES) && kFerruleKitOk == int(ALRTW_OK));
 
 namespace {
 
 constexpr const char* kModule = "FERRULE";
-constexpr int kStatusChars = 78;  // what the status line shows whole, at the kit's text width
 constexpr auto kDrawEvery = std::chrono::milliseconds(100);
 
 struct Face {
@@ -30,21 +31,25 @@ struct Face {
 };
 Face g_face;
 
-// The byte offsets where the text's characters begin (UTF-8).
-std::vector<size_t> S_CharacterStarts(const std::string& text) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-    return starts;
-}
-
-// A status text longer than the line keeps its beginning and its end (the file name of a long
-// path) with "..." between them, counted in characters.
+// A status text wider than the line, as the renderer draws it, keeps its first 20 characters and
+// as much of its end (the file name of a long path) as fits, with "..." between; cut between
+// graphemes. Wide characters (CJK) take their drawn width.
 std::string S_FitStatus(const std::string& text) {
-    const std::vector<size_t> starts = S_CharacterStarts(text);
-    if (starts.size() <= size_t(kStatusChars)) return text;
-    const size_t head = 20, tail = size_t(kStatusChars) - head - 3;
-    return text.substr(0, starts[head]) + "..." + text.substr(starts[starts.size() - tail]);
+    VOBJ_Rect line{};
+    VOBJ_GetRect(g_face.status, &line);
+    const int room = line.right - line.left - 8;   // the renderer's margins
+    if (room <= 0 || KIT_DrawnTextWidth(text.c_str()) <= room) return text;
+    const std::string head = text.substr(0, os::Utf8Prefix(text, 20)) + "...";
+    std::vector<size_t> starts;   // where the graphemes after the head begin, first to last
+    for (size_t at = head.size() - 3; at < text.size(); at = os::Utf8NextGrapheme(text, at)) starts.push_back(at);
+    // The longest end that fits: the ends grow as their start moves back, so halve the range.
+    size_t low = 0, high = starts.size();   // starts[high] (the empty end) always fits
+    while (low < high) {
+        size_t mid = (low + high) / 2;
+        if (KIT_DrawnTextWidth((head + text.substr(starts[mid])).c_str()) <= room) high = mid;
+        else low = mid + 1;
+    }
+    return head + (high < starts.size() ? text.substr(starts[high]) : std::string());
 }
 
 void S_ShowProgress(int position, int low, int high) {

@@ -56,12 +56,7 @@ std::string S_Printf(const char* format, ...) {
 }  // namespace
 
 namespace utilbox {
-bool AppendErrorLog(const std::string& bytes) {
-    FilePtr log(os::OpenFile("ERROR.LOG", "a"));
-    if (!log) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), log.get()) == bytes.size();
-    return fflush(log.get()) == 0 && ok;
-}
+bool AppendErrorLog(const std::string& bytes) { return AppendBoundedLog("ERROR.LOG", bytes, "", nullptr); }
 }  // namespace utilbox
 
 int ElogReport(ElogRecord* rec) {
@@ -69,7 +64,9 @@ int ElogReport(ElogRecord* rec) {
     int severityThreshold, codeThreshold;
     S_Thresholds(severityThreshold, codeThreshold);
     if (rec->severity < severityThreshold || rec->code < codeThreshold) return 0;
-    std::string block = S_Printf("\n%s in %.255s, line %d\n", utilbox::DateLine().c_str(), rec->source, rec->line);
+    std::string date = utilbox::DateLine();
+    std::string block = S_Printf(" in %.255s, line %d\n", rec->source, rec->line);
+    std::string where = block;
     block += S_Printf("   %s: %.31s in %.11s returned %d,\n", S_SeverityName(rec->severity), rec->function,
                       rec->module, rec->code);
     block += S_Printf("            %.255s\n", rec->text);
@@ -77,14 +74,18 @@ int ElogReport(ElogRecord* rec) {
     int depth = 0;
     for (ElogRecord* outer = rec->link; outer && depth < 1000; outer = outer->link, ++depth)
         block += S_Printf("      while %.31s in %.11s %.255s\n", outer->function, outer->module, outer->text);
-    return utilbox::AppendErrorLog(block) ? 0 : 8;
+    auto note = [where](long repeats) {
+        return "\n" + utilbox::DateLine() + where + S_Printf("   the last message repeated %ld times\n", repeats);
+    };
+    return utilbox::AppendBoundedLog("ERROR.LOG", "\n" + date + block, block, note) ? 0 : 8;
 }
 
 int ErrorLog(int level, const char* source, const char* format, ...) {
     int severityThreshold, codeThreshold;
     S_Thresholds(severityThreshold, codeThreshold);
     if (level < codeThreshold) return 0;
-    std::string entry = S_Printf("%s %s(%d):", utilbox::DateLine().c_str(), source ? source : "", level);
+    std::string who = S_Printf(" %s(%d):", source ? source : "", level);
+    std::string entry = who;
     if (format) {
         va_list args;
         va_start(args, format);
@@ -92,10 +93,14 @@ int ErrorLog(int level, const char* source, const char* format, ...) {
         va_end(args);
     }
     entry += ".\n";
-    return utilbox::AppendErrorLog(entry) ? 0 : 8;
+    auto note = [who](long repeats) {
+        return utilbox::DateLine() + who + S_Printf("the last message repeated %ld times.\n", repeats);
+    };
+    return utilbox::AppendBoundedLog("ERROR.LOG", utilbox::DateLine() + entry, entry, note) ? 0 : 8;
 }
 
 int ElogPurgeErrorLog() {
+    utilbox::ForgetLogFolds("ERROR.LOG");
     utilbox::FilePtr log(os::OpenFile("ERROR.LOG", "w"));
     return log ? 0 : 8;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <functional>
 #include <string>
 
 struct ElogRecord;
@@ -42,6 +43,15 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 // Appends bytes to "ERROR.LOG" in one write; false when it cannot be opened.
 bool AppendErrorLog(const std::string& bytes);
+// Appends an entry to a log file: one whose key (the entry without its time) is the last entry's
+// is counted, and note(count) goes in before the next different entry; a log past the limit is
+// renamed to "<name>.1" first (log_bound.cpp). An empty key never folds.
+bool AppendBoundedLog(const std::string& path, const std::string& entry, const std::string& key,
+                      std::function<std::string(long)> note);
+// A purged log starts again: its last entry is forgotten.
+void ForgetLogFolds(const std::string& path);
+// The size in bytes past which a log is renamed to its older copy (0: no limit).
+void SetLogLimit(long long bytes);
 
 
 // Parse-file lookup: ".INI" added to a name without "."; the name as it stands, then along
@@ -63,6 +73,8 @@ FILE* OpenForRewrite(const std::string& path, const char* mode);   // plain file
 bool OpenBatched(const std::string& path, FILE** out);
 // Puts content in place of the file's: into the batch's text inside one, else written whole.
 bool ReplaceFileText(const std::string& path, const std::string& content);
+// "rewriting the file failed" with the reason of the last failed write (from errno), for the error record.
+std::string RewriteFailureText();
 
 // The name with ".INI" added when it holds no ".".
 std::string ParseFileName(const char* name);

@@ -1,5 +1,6 @@
 // The toolkit's file lookup: the current directory first, then HL_PATH; plain files only, and
 // the lock a rewrite of one holds.
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,10 +20,15 @@ std::string FindAlongPath(const std::string& name) {
 }
 
 // A FIFO or device under a settings file's name is refused at once, never waited on or read for ever.
+// A file opened only to be read is read whole at once, as one consistent text: another user's
+// rewrite in place is never seen half done.
 FILE* OpenRegularFile(const std::string& path, const char* mode) {
     FILE* batched = nullptr;
     if (OpenBatched(path, &batched)) return batched;
-    return os::OpenPlainFile(path, mode);
+    FILE* plain = os::OpenPlainFile(path, mode);
+    if (!plain || mode[0] != 'r' || std::strchr(mode, '+')) return plain;
+    std::fclose(plain);
+    return os::OpenReadSnapshot(path);
 }
 
 namespace {
@@ -42,10 +48,10 @@ FILE* OpenForRewrite(const std::string& path, const char* mode) {
     FILE* batched = nullptr;
     if (OpenBatched(path, &batched)) return batched;   // the batch holds the lock
     auto folder = std::make_unique<os::FolderLock>(os::FolderOf(path));
-    FILE* f = OpenRegularFile(path, mode);
+    FILE* f = os::OpenPlainFile(path, mode);
     for (int tries = 0; f && !os::LockForRewrite(f, path); ++tries) {
         std::fclose(f);
-        f = tries < 1000 ? OpenRegularFile(path, mode) : nullptr;
+        f = tries < 1000 ? os::OpenPlainFile(path, mode) : nullptr;
     }
     if (f && folder->Held()) {
         std::lock_guard<std::mutex> guard(g_rewriteLocksMutex);

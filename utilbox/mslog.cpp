@@ -36,7 +36,25 @@ const char* S_Kind(int level) {
     }
 }
 
+// A line's time, kind and source, as "Dec 18 2026|10:10:44 AM|INFO|CLAIMS|"; nothing for a
+// line of no kind.
+std::string S_Prefix(const char* kind, const std::string& source) {
+    if (!kind) return {};
+    utilbox::LocalTime t {};
+    utilbox::GetLocalTime(t);
+    Clock12 c = S_TwelveHour(t.hour);
+    char prefix[128];
+    snprintf(prefix, sizeof prefix, "%s %02d %04d|%02d:%02d:%02d %s|%s|%.14s|", utilbox::MonthName(t.month), t.day,
+             t.year, c.hour, t.minute, t.second, c.half, kind, source.c_str());
+    return prefix;
+}
+
 }  // namespace
+
+int MSSetLogLimit(long long bytes) {
+    utilbox::SetLogLimit(bytes);
+    return 0;
+}
 
 char* MSSetLogFile(const char* path) {
     std::lock_guard<std::mutex> hold(g_logLock);
@@ -56,25 +74,16 @@ int MSLogMessage(int level, const char* source, const char* format, ...) {
         vsnprintf(message, sizeof message, format, args);
         va_end(args);
     }
-    std::string line;
     const char* kind = S_Kind(level);
-    if (kind) {
-        utilbox::LocalTime t {};
-        utilbox::GetLocalTime(t);
-        Clock12 c = S_TwelveHour(t.hour);
-        char prefix[128];
-        snprintf(prefix, sizeof prefix, "%s %02d %04d|%02d:%02d:%02d %s|%s|%.14s|", utilbox::MonthName(t.month), t.day,
-                 t.year, c.hour, t.minute, t.second, c.half, kind, source ? source : " ");
-        line = prefix;
-    }
-    line += message;
-    line += "\n";
+    std::string from = source ? source : " ";
+    std::string key = std::string(kind ? kind : "") + "|" + from + "|" + message;
+    std::string line = S_Prefix(kind, from) + message + "\n";
+    auto note = [kind, from](long repeats) {
+        return S_Prefix(kind, from) + "the last message repeated " + std::to_string(repeats) + " times\n";
+    };
     std::lock_guard<std::mutex> hold(g_logLock);
     if (!g_logPath[0]) return 8;
-    utilbox::FilePtr log(os::OpenFile(g_logPath, "a"));
-    if (!log) return 8;
-    fwrite(line.data(), 1, line.size(), log.get());
-    return 0;
+    return utilbox::AppendBoundedLog(g_logPath, line, key, note) ? 0 : 8;
 }
 
 int MSGetDateTime(char* buffer) {
@@ -89,6 +98,7 @@ int MSGetDateTime(char* buffer) {
 int MSPurgeLog() {
     std::lock_guard<std::mutex> hold(g_logLock);
     if (!g_logPath[0]) return 8;
+    utilbox::ForgetLogFolds(g_logPath);
     utilbox::FilePtr log(os::OpenFile(g_logPath, "w"));
     return log ? 0 : 8;
 }

@@ -13,6 +13,9 @@ enum MSLogLevel {
 
 // Sets the process-wide log path (at most 255 characters kept); returns the stored path.
 char* MSSetLogFile(const char* path);
+// The size in bytes past which the message log and ERROR.LOG are renamed to their one older copy
+// ("<name>.1") before the next entry; 0 keeps them whole. 10 MB until a program sets its own.
+int MSSetLogLimit(long long bytes);
 // The stored path ("" until set).
 char* MSGetLogFile();
 // Appends one line. 0, or 8 when the log cannot be opened (also when no path was set).

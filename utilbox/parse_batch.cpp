@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <deque>
 #include <string>
@@ -63,6 +64,13 @@ bool OpenBatched(const std::string& path, FILE** out) {
     std::string& snapshot = t_batch->reads.back();
     *out = ::fmemopen(snapshot.data(), snapshot.size(), "r");
     return true;
+}
+
+std::string RewriteFailureText() {
+    int error = errno;
+    std::string why = os::WriteRefusalText(error);
+    if (why.empty() && error != 0) why = std::strerror(error);
+    return why.empty() ? "rewriting the file failed" : "rewriting the file failed: " + why;
 }
 
 bool ReplaceFileText(const std::string& path, const std::string& content) {

@@ -114,7 +114,7 @@ int S_EditVariable(Edit edit, const char* file, const char* section, const char*
                                      std::to_string(PARSE_MAX_LINE) + " bytes; the value was not written"});
         }
         if (!S_Splice(f.get(), path, place.writePos, place.readPos, text))
-            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {"rewriting the file failed"});
+            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {utilbox::RewriteFailureText()});
         return 0;
     }, [&] { f.reset(); });
 }
@@ -175,7 +175,7 @@ int ParseClearSection(const char* file, const char* section, ElogRecord* caller)
             }
         }
         if (!S_Splice(f.get(), path, writePos, readPos, "\n"))
-            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {"rewriting the file failed"});
+            return ElogRaiseMsg(&rec, ELOG_FAILURE, PARSE_GENERAL_FAILURE, {utilbox::RewriteFailureText()});
         return 0;
     }, [&] { f.reset(); });
 }

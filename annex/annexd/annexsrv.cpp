@@ -39,7 +39,7 @@ struct Started {
 constexpr const char* kUsage =
     "usage: annexsrv --ini FILE --catalog FILE [--user ID] [--local-ip ADDRESS]\n"
     "                [--max-connections N] [--max-waiting N] [--max-insert-bytes N]\n"
-    "                [--request-timeout MS] [--min-rate BYTES] APPLICATION...\n"
+    "                [--request-timeout MS] [--min-rate BYTES] [--log-limit KB] APPLICATION...\n"
     "Runs the attachment servers of the applications (without windows) until SIGINT or SIGTERM.\n"
     "  --ini FILE             the INI file: each application's section with its HOST_ADDRESS_n and\n"
     "                         SERVER_PORT_n pairs and WinsockTimeout (seconds)\n"
@@ -51,6 +51,8 @@ constexpr const char* kUsage =
     "  --max-insert-bytes N   the largest Insert taken (default 1000000000)\n"
     "  --request-timeout MS   the time a client has to send its 360-byte request (default 5000)\n"
     "  --min-rate BYTES       the slowest average rate of file data, bytes a second (default 65536)\n"
+    "  --log-limit KB         ANNEXD.LOG or ERROR.LOG past this size is renamed to its one older copy\n"
+    "                         \"<name>.1\" (default 10240)\n"
     "Environment: HL_NOTES_DATA (Notes data directory), TEMP (temporary files), HL_DRIVES,\n"
     "HL_NETPORT_BIND (listening address), HL_NETPORT_LOCAL_IP (this machine's address).\n";
 
@@ -100,6 +102,8 @@ bool S_ParseOptions(int argc, char** argv, Options& o) {
             if (!limit(o.limits.requestTimeoutMs)) return false;
         } else if (arg == "--min-rate") {
             if (!limit(o.limits.minTransferBytesPerSecond)) return false;
+        } else if (arg == "--log-limit") {
+            if (!limit(o.limits.logLimitKb)) return false;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else {

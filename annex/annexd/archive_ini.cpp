@@ -111,9 +111,30 @@ bool S_WithoutSection(const std::string& text, const char* header, std::string* 
     return removed;
 }
 
-// One variable line as the toolkit writes it: "name = value", cut to 253 bytes on a whole character.
-std::string S_VarLine(const std::string& name, const char* value) {
-    return os::Utf8Cut(name + " = " + (value ? value : ""), std::string::npos, 253) + "\n";
+// A variable line of the file holds this many bytes, its line end not counted.
+constexpr size_t kMaxLine = 253;
+
+// One variable line as the toolkit writes it: "name = value" (never longer than kMaxLine: a list
+// with a longer one is refused before anything is written).
+std::string S_VarLine(const std::string& name, const char* value) { return name + " = " + (value ? value : "") + "\n"; }
+
+// The first server or database name of the list whose line would not fit, or none.
+const char* S_FirstTooLong(ArchiveServerList* list, size_t* room) {
+    for (int i = 0; list && i < ARR_Count(list) && i < kMaxServers; ++i) {
+        auto* entry = static_cast<ArchiveServerEntry*>(ARR_Get(list, i));
+        auto fits = [&](const std::string& key, const char* value) {
+            *room = kMaxLine - key.size() - 3;
+            return S_VarLine(key, value).size() - 1 <= kMaxLine;
+        };
+        if (!fits(S_ServerKey(i), entry->name)) return entry->name;
+        for (int j = 0; j < ARR_Count(entry->databases); ++j) {
+            std::string key = S_DatabaseKey(i, j);
+            if (key.size() > kMaxDatabaseKey) break;
+            auto* database = static_cast<const char*>(ARR_Get(entry->databases, j));
+            if (!fits(key, database)) return database;
+        }
+    }
+    return nullptr;
 }
 
 // True only when the file is known not to be there (a failing look is not "missing").
@@ -163,8 +184,18 @@ int ArchiveIniWriteSection(const char* path, ArchiveServerList* list, const char
     return ArchiveIniWriteSections(path, {{list, section}});
 }
 
+std::string ArchiveIniTooLong(const std::vector<ArchiveIniSection>& sections) {
+    for (const ArchiveIniSection& s : sections) {
+        size_t room = 0;
+        if (const char* name = S_FirstTooLong(s.list, &room))
+            return "Too long to be saved: " + std::string(name) + " (a name here holds at most " + std::to_string(room) +
+                   " plain letters and digits, fewer of other characters). Nothing was saved.";
+    }
+    return {};
+}
+
 int ArchiveIniWriteSections(const char* path, const std::vector<ArchiveIniSection>& sections) {
-    if (!path) return 0;
+    if (!path || !ArchiveIniTooLong(sections).empty()) return 0;
     // The folder's lock while a section is replaced, so that two programs sharing the file never
     // lose each other's section.
     os::FolderLock lock(os::FolderOf(path));

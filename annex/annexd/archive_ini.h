@@ -4,6 +4,7 @@
 // replacing one section, reading one section back and removing one section.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "annex/annexd/archive_list.h"
@@ -23,6 +24,9 @@ struct ArchiveIniSection {
     const char* section;
 };
 int ArchiveIniWriteSections(const char* path, const std::vector<ArchiveIniSection>& sections);
+// Why the sections cannot be saved: a server or database name whose line would pass the 253 bytes
+// a line of the file holds (the whole save is refused; nothing is cut); "" when they fit.
+std::string ArchiveIniTooLong(const std::vector<ArchiveIniSection>& sections);
 
 // The section's servers and databases as a new list (free with ArchiveServerListFree), or null
 // when the file cannot be opened, the section is absent or it has no "SERVER_0".

@@ -166,6 +166,7 @@ int ATDBCOM_InitServer(const char* userId) {
     }
     netport::RaiseDescriptorLimit();   // every waiting client holds a descriptor
     MSSetLogFile("ANNEXD.LOG");
+    MSSetLogLimit(annexd::GetServiceLimits().logLimitKb * 1024);
     MSPurgeLog();
     annexd::RemoveStaleTempFiles();   // what a killed server left of its requests' data
     return 1;

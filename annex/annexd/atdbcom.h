@@ -107,6 +107,7 @@ struct ServiceLimits {
     long long minTransferBytesPerSecond = 65536;   // file data slower than this on average is dropped
     int termWaitMs = 30000;                    // how long program end waits for connections
     int stopWaitMs = 30000;                    // how long a stop lets received requests finish
+    long long logLimitKb = 10240;              // ANNEXD.LOG and ERROR.LOG past this go to "<name>.1"
 };
 void SetServiceLimits(const ServiceLimits& limits);
 ServiceLimits GetServiceLimits();

@@ -11,6 +11,7 @@
 #include "annex/annexdesk/console_bits.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "dkl/shell/dkl.h"
 #include "wkres/wkres.h"
 #include "wkres/wkres_access.h"
@@ -19,6 +20,8 @@ namespace {
 
 using console_bits::S_Alert;
 using console_bits::S_CurrentDir;
+
+constexpr size_t kIdentifierChars = 8;
 
 // Trailing, then leading blanks removed in place.
 void S_TrimBlanks(char* text) {
@@ -39,8 +42,14 @@ int S_CheckIdentifier(char* text, bool upper) {
         S_Alert("Please reenter the identifier/file without intervening spaces.");
         return 0;
     }
-    if (upper)
-        for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    // Every stage takes the identifier whole: the host's field, the archive log's record (8 bytes)
+    // and the list files' names; so it is refused here, before anything is sent, when it is longer.
+    std::string identifier = upper ? os::Utf8Upper(text) : std::string(text);
+    if (!os::Utf8Fits(identifier, kIdentifierChars, kIdentifierChars)) {
+        S_Alert("The identifier can be at most 8 characters long (fewer when they are not plain letters and digits).");
+        return 0;
+    }
+    std::memcpy(text, identifier.c_str(), identifier.size() + 1);   // never longer than the typed text's 8 bytes
     return 1;
 }
 
@@ -51,7 +60,7 @@ char* S_CheckPurgeFileName(char* path) {
     size_t dot = base.rfind('.');
     std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
     const char* refusal = nullptr;
-    if (stem.size() > 8) {
+    if (os::Utf8Count(stem) > 8) {
         refusal = "File name cannot exceed eight characters.";
     } else if (dot == std::string::npos) {
         whole += ".prg";

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/os/utf8.h"
+
 namespace annexwire {
 
 namespace {
@@ -25,7 +27,7 @@ void Get(std::string_view message, FieldPos pos, char* field, size_t size) {
 
 void SetText(char* field, size_t size, std::string_view text) {
     if (!field || size == 0) return;
-    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    size_t n = os::Utf8Fit(text, std::string_view::npos, size - 1);   // never half a character
     std::memcpy(field, text.data(), n);
     field[n] = '\0';
 }

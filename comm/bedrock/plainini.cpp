@@ -39,7 +39,7 @@ static std::string S_ValueOf(const std::string& line) {
 }
 
 extern "C" int ZMXGetProfileInt(const char* section, const char* key, int defaultValue, const char* path) {
-    FILE* file = path ? os::OpenFile(path, "r") : nullptr;
+    FILE* file = path ? os::OpenReadSnapshot(path) : nullptr;
     if (!file) return 0;
     std::string line;
     bool found = S_FindKeyLine(file, section, key, line);
@@ -51,7 +51,7 @@ extern "C" int ZMXGetProfileInt(const char* section, const char* key, int defaul
 
 extern "C" uint32_t ZMXGetProfileString(const char* section, const char* key, const char* defaultValue,
                                         char* buffer, uint32_t length, const char* path) {
-    FILE* file = path ? os::OpenFile(path, "r") : nullptr;
+    FILE* file = path ? os::OpenReadSnapshot(path) : nullptr;
     if (!file || !buffer) {
         if (file) std::fclose(file);
         return 0;

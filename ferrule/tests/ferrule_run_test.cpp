@@ -738,6 +738,24 @@ TEST_F(FerruleRelocation, AMoveLongerThanTheRegistryKeepsIsRefusedNotCut) {
     EXPECT_EQ(Read(local_ + "/BIN/OLD_TREE.DAT"), "old tree");
 }
 
+// A registry with a second name (a hard-link backup of the home folder leaves one) takes the
+// accepted move: both names read the new home.
+TEST_F(FerruleRelocation, AcceptedMoveIsStoredInAHardLinkedRegistry) {
+    fs::create_directories(root_ + "/frl");
+    {
+        std::ofstream registry(root_ + "/frl/registry.txt");
+        registry << "OTHER=kept\n";
+    }
+    fs::create_hard_link(root_ + "/frl/registry.txt", root_ + "/registry-backup.txt");
+    setenv("HL_APPFRAME_ANSWERS", "YES", 1);
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_EQ(Record().find("Unexpected Error updating the registry."), std::string::npos) << Record();
+    EXPECT_NE(Stored().find("HL_RHOME=" + moved_ + "\n"), std::string::npos) << Stored();
+    EXPECT_NE(Stored().find("OTHER=kept\n"), std::string::npos) << Stored();
+    EXPECT_EQ(Read(root_ + "/registry-backup.txt"), Stored());
+    EXPECT_EQ(fs::hard_link_count(root_ + "/frl/registry.txt"), 2u);
+}
+
 TEST_F(FerruleRelocation, DeclinedMoveKeepsTheOldTree) {
     setenv("HL_APPFRAME_ANSWERS", "NO", 1);
     ASSERT_EQ(Run({"MAIN"}), 0);

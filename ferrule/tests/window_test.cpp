@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ferrule/tests/ferrule_fixture.h"
+#include "platform/kit/kitmeasure.h"
 #include "platform/kit/tests/xscreen.h"
 
 namespace {
@@ -81,6 +82,26 @@ TEST_F(FerruleWindow, TheMoveQuestionIsAKitAlertAndTheWindowShowsTheRun) {
     EXPECT_TRUE(alertPictured);
     // The terminal's lines are not where the question went.
     EXPECT_EQ(Read(root_ + "/out.txt").find("Your administrator"), std::string::npos);
+}
+
+// A long path of wide characters is fitted to the status line as it is drawn: the file name at
+// its end stays in view.
+TEST_F(FerruleWindow, TheStatusLineKeepsAWidePathsFileNameInView) {
+    std::string name;
+    for (int i = 0; i < 6; ++i) name += "\xe8\xb5\x84\xe6\x96\x99\xe5\xa4\xb9\xe4\xb8\xad\xe6\x96\x87";   // 资料夹中文
+    name += "\xe6\x9c\xab.DAT";   // 末.DAT
+    Put(moved_ + "/BIN/" + name, "wide");
+    ASSERT_EQ(RunWindowed("answer yes\nbusy when Update.Status \"\xe6\x9c\xab.DAT\" dump Update\n"), 0)
+        << Read(root_ + "/err.txt");
+    const std::string journal = Journal();
+    const std::string mark = "Update.Status Label \"";
+    size_t at = journal.find(mark);
+    ASSERT_NE(at, std::string::npos) << journal;
+    at += mark.size();
+    const std::string shown = journal.substr(at, journal.find("\"", at) - at);
+    EXPECT_NE(shown.find("\xe6\x9c\xab.DAT"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+    EXPECT_LE(KIT_DrawnTextWidth(shown.c_str()), 480 - 8) << shown;   // the line's width in the resource
 }
 
 // A No from the script keeps the old tree; with the window seen only by the picture folder (no

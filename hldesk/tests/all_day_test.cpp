@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "hldesk/tests/desktop_in_process.h"
-#include "platform/rlx/host.h"
 
 namespace {
 
@@ -21,15 +20,11 @@ TEST(DesktopAllDay, MixedCyclesLeaveTheHeapWhereItWas) {
                                  &hldesk_day::kToolsCycle})
             cycle.insert(cycle.end(), part->begin(), part->end());
         constexpr int kWarmUp = 20, kCycles = 80;
-        // The host's call log keeps the newest calls up to its bound: emptied after each cycle, it
-        // keeps the room the warm-up's cycles gave it, so its fill is not counted as kept.
+        // Nothing asks for the host emulator's call log here, so, as in a person's desktop, it
+        // keeps none.
         for (int i = 0; i < kWarmUp; ++i) ASSERT_TRUE(desktop.Cycle(cycle)) << desktop.Problem();
-        rlx::ClearCallLog();
         const double before = hldesk_day::HeapInUse();
-        for (int i = 0; i < kCycles; ++i) {
-            ASSERT_TRUE(desktop.Cycle(cycle)) << desktop.Problem();
-            rlx::ClearCallLog();
-        }
+        for (int i = 0; i < kCycles; ++i) ASSERT_TRUE(desktop.Cycle(cycle)) << desktop.Problem();
         grown = (hldesk_day::HeapInUse() - before) / kCycles;
     }
     kit::Reset();

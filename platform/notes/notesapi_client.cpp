@@ -24,6 +24,7 @@ State& S_State() {
 }
 
 void S_Record(State& st, const char* call, const std::string& what) {
+    if (!st.keepLog) return;
     st.callLog += call;
     if (!what.empty()) st.callLog += " " + what;
     st.callLog += '\n';
@@ -327,6 +328,7 @@ void NtStandInInject(const char* call, NtStatus status, int count) {
 const char* NtStandInCallLog(void) {
     State& st = S_State();
     std::lock_guard<std::mutex> guard(st.lock);
+    st.keepLog = true;
     return st.callLog.c_str();
 }
 
@@ -341,6 +343,7 @@ void NtStandInReset(void) {
     std::lock_guard<std::mutex> guard(st.lock);
     st.injections.clear();
     st.callLog.clear();
+    st.keepLog = true;
 }
 
 }  // extern "C"

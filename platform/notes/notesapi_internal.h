@@ -79,6 +79,7 @@ struct State {
     NtHandle next = 1;
     std::vector<std::tuple<std::string, NtStatus, int>> injections;
     std::string callLog;
+    bool keepLog = false;   // the call log is kept once a test resets the stand-in or reads the log
 };
 
 State& S_State();

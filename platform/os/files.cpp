@@ -3,6 +3,8 @@
 #include "platform/os/os.h"
 #include "platform/os/listing.h"
 #include "platform/os/protection.h"
+#include "platform/os/folder_lock.h"
+#include "platform/os/safety_copy.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +27,46 @@ FILE* OpenFile(std::string_view name, const char* mode) {
     std::string hostMode;
     for (const char* m = mode; *m; ++m)
         if (*m != 'b' && *m != 't') hostMode += *m;
+    // While the file is rewritten in place (or after such a rewrite was stopped, for a reader who
+    // may not put it back), its last whole text is the safety copy's.
+    bool reading = hostMode == "r";
+    if (safety::Settle(path, !reading) && reading) return std::fopen(safety::CopyName(path).c_str(), "r");
     return std::fopen(path.c_str(), hostMode.c_str());
+}
+
+FILE* OpenReadSnapshot(std::string_view name) {
+    std::string text;
+    if (name.empty() || !ReadWholeFile(name, text)) return nullptr;
+    struct Snapshot {
+        std::string text;
+        size_t at = 0;
+    };
+    cookie_io_functions_t io{};
+    io.read = [](void* c, char* buffer, size_t size) -> ssize_t {
+        auto* s = static_cast<Snapshot*>(c);
+        size_t n = std::min(size, s->text.size() - s->at);
+        std::memcpy(buffer, s->text.data() + s->at, n);
+        s->at += n;
+        return static_cast<ssize_t>(n);
+    };
+    io.seek = [](void* c, off64_t* offset, int whence) -> int {
+        auto* s = static_cast<Snapshot*>(c);
+        off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(s->at)
+                                                                    : static_cast<off64_t>(s->text.size());
+        off64_t to = base + *offset;
+        if (to < 0) return -1;
+        s->at = std::min(static_cast<size_t>(to), s->text.size());
+        *offset = to;
+        return 0;
+    };
+    io.close = [](void* c) -> int {
+        delete static_cast<Snapshot*>(c);
+        return 0;
+    };
+    auto* snapshot = new Snapshot{std::move(text)};
+    FILE* file = ::fopencookie(snapshot, "r", io);
+    if (!file) delete snapshot;
+    return file;
 }
 
 bool FileExists(std::string_view name) {
@@ -68,14 +109,8 @@ long long FileSize(std::string_view name) {
 
 bool ReadWholeFile(std::string_view name, std::string& out) {
     out.clear();
-    FILE* f = OpenFile(name, "rb");
-    if (!f) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    if (name.empty()) return false;
+    return safety::ReadWhole(ResolvePath(name), out);
 }
 
 bool ReadLines(std::string_view name, std::vector<std::string>& lines) {
@@ -144,9 +179,7 @@ static bool S_KeepOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
 std::string WriteRefusalText(int error) {
     switch (error) {
         case EPERM:
-            return "The file belongs to another user, and a new copy could not be given that owner.";
-        case EMLINK:
-            return "The file has more than one name (a hard link); a rewrite would leave the other names behind.";
+            return "The file belongs to another user, and this user may not change it.";
         default:
             return "";
     }
@@ -201,26 +234,23 @@ bool IsWriteProtected(std::string_view name) {
     return !(st.st_mode & S_IWUSR) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-bool WriteWholeFile(std::string_view name, std::string_view bytes) {
-    if (name.empty()) return false;
-    std::string path = S_FollowLinks(ResolvePath(name));
-    if (IsWriteProtected(path)) {
-        errno = EACCES;
-        return false;
-    }
-    // A file with other names would keep its old text under them once a new copy took this one:
-    // refused, as is a file whose owner the new copy could not keep.
-    struct stat old;
-    bool existed = ::stat(path.c_str(), &old) == 0;
-    if (existed && S_ISREG(old.st_mode) && old.st_nlink > 1) {
-        errno = EMLINK;
-        return false;
-    }
+// Whether a new copy made by this user could be given the old file's owner and group.
+static bool S_CanGiveOwner(const struct stat& old) {
+    if (::geteuid() == 0) return true;
+    if (old.st_uid != ::geteuid()) return false;
+    if (old.st_gid == ::getegid()) return true;
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(0, ::getgroups(0, nullptr))));
+    int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    return n >= 0 && std::find(groups.begin(), groups.begin() + n, old.st_gid) != groups.begin() + n;
+}
+
+// The new copy renamed over the old file. False with errno; EPERM when the owner or group could not be given.
+static bool S_ReplaceWhole(const std::string& path, std::string_view bytes, const struct stat* old) {
     std::vector<char> tmpName;
     int fd = S_OpenTemporary(path, &tmpName);
     if (fd < 0) return false;
     mode_t mode = S_ModeFor(path);
-    bool ok = S_WriteAll(fd, bytes) && S_KeepOwnerAndMode(fd, existed ? &old : nullptr, mode) && ::fsync(fd) == 0;
+    bool ok = S_WriteAll(fd, bytes) && S_KeepOwnerAndMode(fd, old, mode) && ::fsync(fd) == 0;
     int error = errno;
     if (ok) {
         ok = ::close(fd) == 0 && ::rename(tmpName.data(), path.c_str()) == 0;
@@ -229,6 +259,35 @@ bool WriteWholeFile(std::string_view name, std::string_view bytes) {
         ::close(fd);
     }
     if (!ok) ::unlink(tmpName.data());
+    errno = error;
+    return ok;
+}
+
+bool WriteWholeFile(std::string_view name, std::string_view bytes) {
+    if (name.empty()) return false;
+    std::string path = S_FollowLinks(ResolvePath(name));
+    if (IsWriteProtected(path)) {
+        errno = EACCES;
+        return false;
+    }
+    // A file with other names, or whose owner or group a new copy could not be given, is rewritten
+    // in place (it keeps its owner, group, mode and names); any other is replaced by a new copy.
+    struct stat old;
+    bool existed = ::stat(path.c_str(), &old) == 0;
+    bool inPlace = existed && S_ISREG(old.st_mode) && (old.st_nlink > 1 || !S_CanGiveOwner(old));
+    if (inPlace) return safety::RewriteInPlace(path, bytes);
+    std::string copy = safety::CopyName(path);
+    if (::access(copy.c_str(), F_OK) != 0) {
+        if (S_ReplaceWhole(path, bytes, existed ? &old : nullptr)) return true;
+        if (errno != EPERM || !existed || !S_ISREG(old.st_mode)) return false;
+        return safety::RewriteInPlace(path, bytes);   // the owner could not be given after all
+    }
+    // A safety copy beside the file: a rewrite in place runs (its end is waited for) or was
+    // stopped; the new text replaces the file, and the copy, which readers would take, goes.
+    FolderLock folder(FolderOf(path));
+    bool ok = S_ReplaceWhole(path, bytes, existed ? &old : nullptr);
+    int error = errno;
+    if (ok) ::unlink(copy.c_str());
     errno = error;
     return ok;
 }

@@ -74,12 +74,17 @@ bool ReadLines(std::string_view name, std::vector<std::string>& lines);
 
 // Writes a file whole or not at all: the bytes go to a temporary file in the same directory,
 // which is flushed and renamed over the target. On failure the old file stays as it was. The new
-// copy keeps the old file's mode, owner and group; a file whose owner or group this user may not
-// give (errno EPERM) or that has other names, hard links (EMLINK), is not replaced.
+// copy keeps the old file's mode, owner and group. A file whose owner or group this user may not
+// give (another user's file the user may write) or that has other names (hard links) is rewritten
+// in place instead, under its folder's lock, with its old text in a safety copy beside it
+// (".<name>.safe") until the new text is synced; the next open puts back a copy a kill left.
 bool WriteWholeFile(std::string_view name, std::string_view bytes);
-// Why the whole-file writer refused a file, for a message (its errno; "" for a failure that is not
-// a refusal of its own).
+// Why a whole-file write failed, for a message (its errno; "" for an errno with no text of its own).
 std::string WriteRefusalText(int error);
+
+// The file's whole text as a read-only stream held in memory: a consistent view, never half of a
+// rewrite in place. For readers of settings files that read a line at a time. Null when unreadable.
+FILE* OpenReadSnapshot(std::string_view name);
 
 // Creates a file whole or not at all: the bytes go to a temporary file in the same directory
 // (with the mode), which is flushed and linked under the name. Fails (errno EEXIST) when the name

@@ -1,6 +1,7 @@
 // Opening plain files without waiting on FIFOs or devices, and the lock whole-file rewriters of
 // one file share across processes.
 #include "platform/os/os.h"
+#include "platform/os/safety_copy.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -46,6 +47,9 @@ FILE* OpenPlainFile(std::string_view name, const char* mode) {
         return nullptr;
     }
     std::string path = ResolvePath(name);
+    // A file being rewritten in place is read from its safety copy; one whose rewrite was stopped
+    // is put back first (or read from the copy by a reader who may not put it back).
+    if (safety::Settle(path, flags != O_RDONLY) && flags == O_RDONLY) path = safety::CopyName(path);
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     struct stat st;

@@ -26,6 +26,7 @@ struct Scripted {
 // names) and keeps the newest calls.
 std::unordered_set<std::string> g_callNames;
 std::vector<const char*> g_log;
+bool g_keepLog = false;   // kept once a test clears or reads the log: a program keeps none
 std::map<std::string, Injection> g_failures;
 std::map<std::string, Scripted> g_results;
 std::unordered_map<const void*, HandleKind> g_handles;
@@ -37,12 +38,14 @@ constexpr int kRlxFailureCode = 1;
 
 std::vector<std::string> CallLog() {
     std::lock_guard<std::recursive_mutex> lock(HostMutex());
+    g_keepLog = true;
     return {g_log.begin(), g_log.end()};
 }
 
 void ClearCallLog() {
     std::lock_guard<std::recursive_mutex> lock(HostMutex());
     g_log.clear();
+    g_keepLog = true;
 }
 
 void InjectFailure(const std::string& call, const std::string& message, int times) {
@@ -62,8 +65,10 @@ void ClearInjections() {
 }
 
 void EnterCall(const char* call) {
-    if (g_log.size() >= kCallLogLimit) g_log.erase(g_log.begin(), g_log.begin() + kCallLogLimit / 2);
-    g_log.push_back(g_callNames.insert(call ? call : "").first->c_str());
+    if (g_keepLog) {
+        if (g_log.size() >= kCallLogLimit) g_log.erase(g_log.begin(), g_log.begin() + kCallLogLimit / 2);
+        g_log.push_back(g_callNames.insert(call ? call : "").first->c_str());
+    }
     auto it = g_failures.find(call);
     if (it == g_failures.end() || it->second.times <= 0) return;
     std::string message = it->second.message;

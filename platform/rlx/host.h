@@ -113,7 +113,8 @@ std::string HostMessageText(const std::string& code);
 
 // ---- Call log and failure injection -------------------------------------------------------
 
-// Every RLX call appends its name here (oldest first).
+// Every RLX call appends its name here (oldest first), once a test has cleared or read the log:
+// a program that never asks keeps no log.
 std::vector<std::string> CallLog();
 void ClearCallLog();
 

@@ -166,9 +166,9 @@ TEST_F(Prefedit, ClosingTheSecurityWindowRightAfterASaveAsksNothing) {
 }
 
 // A save keeps the settings file's owner and group. A file whose owner the saver may not give a
-// new copy (another user's, saved by a user who is not root), and a file with a second name (a
-// hard link, which a new copy would leave behind), are not replaced, and the alert says why.
-TEST_F(Prefedit, SavesKeepTheFilesOwnerOrRefuseWithTheReason) {
+// new copy (another user's that this user may write), and a file with a second name (a hard link,
+// which a new copy would leave behind), are rewritten in place: saved, with owner and names kept.
+TEST_F(Prefedit, SavesKeepTheFilesOwnerGroupAndNames) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file another owner needs root";
     const std::string text = "[DESKTOP]\nType = DESKTOP\nPrinter = lp0\n";
     const std::string script = "press WinOne.ACTBUT_DEF\ntype " + std::string(kPrinter) +
@@ -190,19 +190,19 @@ TEST_F(Prefedit, SavesKeepTheFilesOwnerOrRefuseWithTheReason) {
     EXPECT_EQ(owner("hl.ini"), "65534:65534 1");
     EXPECT_EQ(std::filesystem::status(Path("hl.ini")).permissions(), std::filesystem::perms(0664));
 
-    // A file with a second name is refused, both names keep the old text.
+    // A file with a second name is saved under both names.
     ASSERT_TRUE(os::WriteWholeFile(Path("hl.ini"), text));
     ASSERT_EQ(::chown(Path("hl.ini").c_str(), 0, 0), 0);
     ASSERT_EQ(::link(Path("hl.ini").c_str(), Path("site.ini").c_str()), 0);
     ASSERT_EQ(save(""), 0);
     std::string journal = Read("journal.txt");
-    EXPECT_NE(journal.find("more than one name (a hard link)"), std::string::npos) << journal;
-    EXPECT_EQ(journal.find("Settings saved."), std::string::npos) << journal;
-    EXPECT_EQ(Read("site.ini"), text);
+    EXPECT_NE(Read("site.ini").find("Printer = lpOW"), std::string::npos) << journal;
+    EXPECT_EQ(Read("site.ini"), Read("hl.ini"));
     EXPECT_EQ(owner("hl.ini"), "0:0 2");
     std::filesystem::remove(Path("site.ini"));
+    ASSERT_TRUE(os::WriteWholeFile(Path("hl.ini"), text));
 
-    // User 65534 saves root's file in a folder open to all: refused, the file stays root's.
+    // User 65534 saves root's file that all may write, in a folder open to all: saved, the file stays root's.
     std::string run = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     for (const std::string& folder : {run, dir_}) std::filesystem::permissions(folder, std::filesystem::perms(0777));
     ASSERT_EQ(::chmod(Path("hl.ini").c_str(), 0666), 0);
@@ -211,8 +211,7 @@ TEST_F(Prefedit, SavesKeepTheFilesOwnerOrRefuseWithTheReason) {
     std::filesystem::remove(Path("journal.txt"));
     ASSERT_EQ(save("setpriv --reuid=65534 --regid=65534 --clear-groups env "), 0);
     journal = Read("journal.txt");
-    EXPECT_NE(journal.find("belongs to another user"), std::string::npos) << journal;
-    EXPECT_EQ(Read("hl.ini"), text);
+    EXPECT_NE(Read("hl.ini").find("Printer = lpOW"), std::string::npos) << journal;
     EXPECT_EQ(owner("hl.ini"), "0:0 1");
 }
 

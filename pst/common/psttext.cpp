@@ -16,6 +16,12 @@ void CopyCut(char* out, const std::string& text, size_t maxChars) {
     CopyCut(out, text.c_str(), maxChars);
 }
 
+std::string Cut(const char* text, size_t maxBytes) {
+    if (!text) return {};
+    std::string_view whole(text);
+    return std::string(whole.substr(0, os::Utf8Fit(whole, std::string_view::npos, maxBytes)));
+}
+
 std::string TrimLeadingBlanksNewlinesTrailingBlanks(std::string text) {
     text.erase(0, text.find_first_not_of(" \n"));
     size_t last = text.find_last_not_of(' ');

@@ -10,6 +10,9 @@ namespace pst {
 // out and terminates it.
 void CopyCut(char* out, const char* text, size_t maxChars);
 void CopyCut(char* out, const std::string& text, size_t maxChars);
+// The longest start of text (null reads as empty) of at most maxBytes bytes that ends on a whole
+// character and a whole grapheme (a letter keeps its marks, a flag its pair, a joined emoji its parts).
+std::string Cut(const char* text, size_t maxBytes);
 
 // Removes leading blanks and newlines, and trailing blanks.
 std::string TrimLeadingBlanksNewlinesTrailingBlanks(std::string text);

@@ -25,8 +25,10 @@ int S_NoThrow(Body&& body) noexcept {
     }
 }
 
+// A field of the subject: the value cut to its columns on a whole grapheme, blanks after it.
 void S_PutField(char* subject, size_t offset, const char* value, size_t width) {
-    if (value) std::memcpy(subject + offset, value, strnlen(value, width));
+    std::string cut = pst::Cut(value, width);
+    std::memcpy(subject + offset, cut.data(), cut.size());
 }
 
 // Adds the recipients to the message as a send-to header and a recipients item. 0, 17 without a
@@ -142,9 +144,9 @@ int PST_SetSubject(PstHandle* messageRef, const char* userSubject, const char* w
     S_PutField(m->subject, 18, workerName, 30);
     S_PutField(m->subject, 48, application, 11);
     // The user subject takes at most the 44 columns left, so the subject stays within its field.
-    size_t n = strnlen(userSubject, 44);
-    std::memcpy(m->subject + 59, userSubject, n);
-    m->subject[59 + n] = '\0';
+    std::string user = pst::Cut(userSubject, 44);
+    std::memcpy(m->subject + 59, user.data(), user.size());
+    m->subject[59 + user.size()] = '\0';
     return PST_SUCCESS;
 }
 

@@ -4,8 +4,10 @@
 #include "platform/notes/notesapi.h"
 #include "platform/os/os.h"
 #include "pst/driver/driver.h"
+#include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -171,6 +173,103 @@ TEST_F(Backends, ProgramLoadsEachLibraryByItsName) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << c.library;
         EXPECT_EQ(output, std::string("load 0 reserved=") + c.reserved + "\nlogon 0 user=" + c.user + "\nsend 0\nlogoff 0\n")
             << c.library;
+    }
+}
+
+// The text between `name="` and the next `" ` of a driver's message line.
+std::string Field(const std::string& line, const std::string& name) {
+    size_t at = line.find(" " + name + "=\"");
+    if (at == std::string::npos) return "<none>";
+    at += name.size() + 3;
+    size_t end = line.find("\" ", at);
+    return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The workflow subject's fixed columns are cut on whole graphemes by every library: a letter
+// keeps its accent, a flag its pair, a joined emoji its parts, and a CJK text whole characters;
+// the reader gets the same text from each.
+TEST_F(Backends, SubjectsAndWorkerNamesAreCutOnWholeGraphemes) {
+    const std::string e = "e\xcc\x81", u = "\xc3\xbc", han = "\xe4\xb8\xad", flag = "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7";
+    const std::string family = "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7";
+    auto times = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    struct Case {
+        std::string subject, expected;
+    } cases[] = {
+        {std::string(43, 'B') + e, std::string(43, 'B')},
+        {std::string(40, 'C') + flag, std::string(40, 'C')},
+        {std::string(37, 'A') + family, std::string(37, 'A')},
+        {times(han, 20), times(han, 14)},
+    };
+    const std::string workerName = e + times(u, 14), keptName = e + times(u, 13);
+    for (const char* library : {"PSTMAPI.DLL", "PSTVIM.DLL", "PSTNOTES.DLL"}) {
+        std::vector<std::string> scenario = {"logon alice pw-alice-7"};
+        for (const Case& c : cases)
+            scenario.push_back("send to=bob subject=\"" + c.subject + "\" worker=W1 workername=\"" + workerName +
+                               "\" app=APP priority=1");
+        scenario.insert(scenario.end(), {"logoff", "logon bob pw-bob-9", "list", "logoff"});
+        std::ostringstream out;
+        pstdrive::Driver driver(out);
+        ASSERT_TRUE(driver.Load(library)) << library;
+        ASSERT_TRUE(driver.RunScenario(scenario)) << library;
+        std::vector<std::string> messages;
+        for (const std::string& line : Lines(out.str()))
+            if (line.rfind("message ", 0) == 0) messages.push_back(line);
+        ASSERT_EQ(messages.size(), std::size(cases)) << library << "\n" << out.str();
+        for (size_t i = 0; i < messages.size(); ++i) {
+            EXPECT_EQ(Field(messages[i], "subject"), cases[i].expected) << library << " " << i;
+            std::string name = Field(messages[i], "workername");
+            name.erase(name.find_last_not_of(' ') + 1);
+            EXPECT_EQ(name, keptName) << library << " " << i;
+        }
+    }
+}
+
+// Users who share a mail store folder (one group, the store group-writable) send to one another:
+// alice (uid 1001) made the store and sends first; carol, of the same group, sends next into a
+// mailbox whose files alice's send made; bob reads both. The store's files keep their owners.
+TEST_F(Backends, UsersWhoShareAStoreSendToEachOther) {
+    if (std::string why = other_user::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    std::string store = std::getenv("HL_MAPI_STORE");
+    ASSERT_TRUE(mailstore::Store(store).AddUser("carol", "Carol Clark", "pw-carol-3"));
+    ASSERT_TRUE(other_user::OpenToAll(dir_));
+    ASSERT_EQ(std::system(("chown -R 1001:1500 '" + store + "' && chmod -R g+w '" + store +
+                           "' && find '" + store + "' -type d -exec chmod g+s {} + && chmod 1777 '" + work_ + "' '" +
+                           os::JoinPath(dir_, "tmp") + "'").c_str()), 0);
+    auto run = [&](unsigned uid, const std::string& lines) {
+        static int n = 0;
+        std::string scenario = os::JoinPath(work_, "shared" + std::to_string(++n) + ".txt");
+        EXPECT_TRUE(os::WriteWholeFile(scenario, lines));
+        ::chmod(scenario.c_str(), 0644);
+        std::string command = other_user::Command(uid, 1500, {HL_BINARY_DIR "/bin/pstdrive", "PSTMAPI.DLL", scenario});
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        std::string output;
+        char chunk[512];
+        while (pipe && fread(chunk, 1, 1, pipe) == 1) output += chunk[0];
+        if (pipe) pclose(pipe);
+        return output;
+    };
+    EXPECT_EQ(run(1001, "logon alice pw-alice-7\nsend to=bob subject=\"from alice\" app=APP\nlogoff\n"),
+              "load 0 reserved=kept\nlogon 0 user=alice\nsend 0\nlogoff 0\n");
+    EXPECT_EQ(run(1002, "logon carol pw-carol-3\nsend to=bob subject=\"from carol\" app=APP\nlogoff\n"),
+              "load 0 reserved=kept\nlogon 0 user=carol\nsend 0\nlogoff 0\n");
+    std::string read = run(1003, "logon bob pw-bob-9\nlist\nlogoff\n");
+    EXPECT_NE(read.find("list 0 count=2"), std::string::npos) << read;
+    EXPECT_NE(read.find("subject=\"from alice\""), std::string::npos) << read;
+    EXPECT_NE(read.find("subject=\"from carol\""), std::string::npos) << read;
+    std::string log;
+    os::ReadWholeFile(os::JoinPath(work_, "ERROR.LOG"), log);
+    EXPECT_EQ(log.find("MAPISendMail"), std::string::npos) << log;
+    const std::string box = os::JoinPath(store, "mailboxes/bob");
+    ASSERT_FALSE(os::ListDirectory(box).empty());
+    for (const std::string& name : os::ListDirectory(box)) {
+        struct stat st {};
+        ASSERT_EQ(::stat(os::JoinPath(box, name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, 1500u) << name;
+        EXPECT_EQ(name.find(".safe"), std::string::npos) << name;
     }
 }
 

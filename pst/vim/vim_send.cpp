@@ -30,12 +30,8 @@ int S_Copying(Body&& body) noexcept {
     }
 }
 
-std::string S_Cut(const char* text, size_t maxChars) {
-    return text ? std::string(text, strnlen(text, maxChars)) : std::string();
-}
-
 void S_Put(std::string& out, size_t offset, const char* value, size_t width) {
-    std::string v = S_Cut(value, width);
+    std::string v = pst::Cut(value, width);
     out.replace(offset, v.size(), v);
 }
 
@@ -87,7 +83,7 @@ int PST_SetSubject(PstHandle* messageRef, const char* userSubject, const char* w
         S_Put(text, 0, worker, pst::kWorkerWidth);
         S_Put(text, 8, workerName, pst::kWorkerNameWidth);
         S_Put(text, 38, application, pst::kApplicationWidth);
-        std::string user = S_Cut(userSubject, pst::kUserSubjectWidth);
+        std::string user = pst::Cut(userSubject, pst::kUserSubjectWidth);
         text.replace(49, user.size(), user);
         text.resize(49 + user.size());
         message->subject = std::move(text);
@@ -116,7 +112,7 @@ int PST_SetText(PstHandle* messageRef, const char* text) {
     auto* message = S_Deref<PstVimMessage>(messageRef);
     if (!message || !text) return PST_BAD_ARGUMENT;
     return S_Copying([&] {
-        message->body = S_Cut(text, PST_TEXT_SIZE - 1);
+        message->body = pst::Cut(text, PST_TEXT_SIZE - 1);
         return PST_SUCCESS;
     });
 }
@@ -125,7 +121,7 @@ int PST_SetSender(PstHandle* messageRef, const char* sender) {
     auto* message = S_Deref<PstVimMessage>(messageRef);
     if (!message || !sender) return PST_BAD_ARGUMENT;
     return S_Copying([&] {
-        message->sender = S_Cut(sender, PST_SENDER_SIZE - 1);
+        message->sender = pst::Cut(sender, PST_SENDER_SIZE - 1);
         return PST_SUCCESS;
     });
 }

@@ -75,6 +75,11 @@ void S_Save(void* button, const PanelTexts& t) {
     int created = 0;
     char* path = ArchiveIniLocate(&created);
     if (!path) return S_ShowStatus(window, t.status, "Error while opening the ini file");
+    std::string tooLong = ArchiveIniTooLong({{list, t.section}});
+    if (!tooLong.empty()) {
+        PTR_Dispose(path);
+        return S_ShowStatus(window, t.status, tooLong.c_str());
+    }
     if (!created && !S_WarnOk(kOverwriteIni)) return PTR_Dispose(path);
     S_ShowStatus(window, t.status, ArchiveIniWriteSection(path, list, t.section) ? t.saved : "Error occurred while saving to the ini file");
     PTR_Dispose(path);
@@ -137,10 +142,6 @@ int RestoreSaveNfy(void* button, int event) {
         S_ShowStatus(window, status, "Error while opening the ini file");
         return result;
     }
-    if (!created && !S_WarnOk(kOverwriteIni)) {
-        PTR_Dispose(path);
-        return result;
-    }
     bool all = true;
     bool first = true;
     // Both sections go into the file in one rewrite, so a failure or a kill never leaves the
@@ -156,6 +157,16 @@ int RestoreSaveNfy(void* button, int event) {
             sections.push_back({list, section});
         }
         first = false;
+    }
+    std::string tooLong = ArchiveIniTooLong(sections);
+    if (!tooLong.empty()) {
+        S_ShowStatus(window, status, tooLong.c_str());
+        PTR_Dispose(path);
+        return result;
+    }
+    if (!created && !S_WarnOk(kOverwriteIni)) {
+        PTR_Dispose(path);
+        return result;
     }
     if (!sections.empty() && !ArchiveIniWriteSections(path, sections)) {
         S_ShowStatus(window, status, "No information found to save");

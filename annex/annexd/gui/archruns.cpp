@@ -20,6 +20,7 @@
 #include "annex/annexdesk/archwfti.h"
 #include "dkl/shell/dkl.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "utilbox/parse.h"
 #include "wkres/wkres.h"
 
@@ -255,7 +256,14 @@ int CheckIdentifier(char* text) {
             return 0;
         }
     }
-    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    // The archive log's record, the host's field and the run's file names take the identifier whole
+    // in 8 bytes: a longer one is refused here, before any stage runs.
+    std::string identifier = os::Utf8Upper(text);
+    if (!os::Utf8Fits(identifier, 8, 8)) {
+        annexd::Inform("The identifier can be at most 8 characters long (fewer when they are not plain letters and digits).");
+        return 0;
+    }
+    std::memcpy(text, identifier.c_str(), identifier.size() + 1);
     return 1;
 }
 

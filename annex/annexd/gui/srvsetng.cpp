@@ -10,6 +10,7 @@
 #include "annex/annexd/gui/atmain.h"
 #include "dkl/shell/dkl.h"
 #include "platform/kit/kit.h"
+#include "platform/os/folder_lock.h"
 #include "platform/os/os.h"
 #include "utilbox/elog.h"
 #include "utilbox/mslog.h"
@@ -128,6 +129,34 @@ void S_StoreShownSettings(void* window) {
     if (current >= 0) CBOX_GoToIndex(box, current);
 }
 
+// The file's text with a blank line put before every section header that follows a line of text:
+// a value added at the end of a section goes in right before the next header.
+std::string S_PartedSections(const std::string& text) {
+    std::string out;
+    bool lastHadText = false;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        size_t next = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, next - at);
+        size_t first = line.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos && line[first] == '[' && lastHadText) out += "\n";
+        lastHadText = first != std::string::npos;
+        out += line;
+        at = next;
+    }
+    return out;
+}
+
+// Keeps each section of the saved file parted from the next by a blank line, as the desktop
+// writes them; in one more whole rewrite under the folder's lock (the values are in already).
+bool S_PartSections(const std::string& ini) {
+    os::FolderLock folder(os::FolderOf(ini));
+    std::string text;
+    if (!os::ReadWholeFile(ini, text)) return false;
+    std::string parted = S_PartedSections(text);
+    return parted == text || os::WriteWholeFile(ini, parted);
+}
+
 // True when every value was written; a failure is in ERROR.LOG and ends the save there. The
 // values go into one replacement of the file: all of them are kept, or none.
 bool S_SaveSettingsInINI(void* window, const std::string& ini) {
@@ -171,7 +200,7 @@ bool S_SaveSettingsInINI(void* window, const std::string& ini) {
         return failed;
     }, [] {});
     if (current >= 0) CBOX_GoToIndex(box, current);
-    return rc == 0 && batch.Commit();
+    return rc == 0 && batch.Commit() && S_PartSections(ini);
 }
 
 // The user's INI file: "<user>.INI" along HL_PATH, else made beside "hl.ini", else in the current

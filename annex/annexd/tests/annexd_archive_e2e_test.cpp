@@ -302,6 +302,44 @@ TEST_F(ArchivePanels, NewArchiveDatabaseThenArchiveRestoreAndPurgeThroughBothSta
     EXPECT_NE(journal.find("Archive databases saved successfully."), std::string::npos) << journal;
 }
 
+// What no later stage could take is refused before anything is written or run: a list whose
+// database path would not fit a line of the settings file (nothing saved, the path named), and
+// identifiers of more than 8 characters or of more than the 8 bytes of the archive log's record.
+TEST_F(ArchivePanels, AListOrIdentifierTooLongForALaterStageIsRefusedAtOnce) {
+    std::string zh;
+    for (int i = 0; i < 60; ++i) zh += "\xd0\x96";   // Ж
+    notes::SetDataRoot(notes_);
+    MakeDatabase("", "archive\\" + zh + "\\" + zh + ".nsf", {});
+    notes::SetDataRoot("");
+    const std::string script = kSignOn +
+        "rclick Win1.PurgePanel.PurgeTView \"Purge From\"\npopup 111\n"
+        "dclick SelectDBWin.DBTView \"Local\"\n"
+        "dclick SelectDBWin.DBTView \"archive\"\ndclick SelectDBWin.DBTView \"" + zh + "\"\n"
+        "dclick SelectDBWin.DBTView \"" + zh + ".nsf\"\npress SelectDBWin.SelectDone\n"
+        "draw Win1.PurgePanel.PurgeTView\n"
+        "press Win1.PurgePanel.PurgeSave\ndump Win1\n"
+        "press Win1.ArchivePanel.ArchRetrieveRecords\n"
+        "type Win1.ArchivePanel.ArchIdentifier \"\xd0\x96\xd0\x96\xd0\x96\xd0\x96\xd0\x96\xd0\x96\xd0\x96\xd0\x96\"\n"
+        "press Win1.ArchivePanel.ArchExecute\n"
+        "type Win1.ArchivePanel.ArchIdentifier \"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\"\n"
+        "press Win1.ArchivePanel.ArchExecute\n"
+        "close Win1\n";
+    ASSERT_EQ(Run(script), 0) << Read("journal.txt");
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find(zh + ".nsf"), std::string::npos) << "the database was added\n" << journal;
+    EXPECT_NE(Line(After(journal, "dump Win1"), "PurgeStatusBar").find("Too long to be saved: archive\\\\" + zh),   // the journal doubles "\\"
+              std::string::npos) << journal;
+    EXPECT_EQ(journal.find("Purge databases saved successfully."), std::string::npos) << journal;
+    EXPECT_EQ(Read("hl_archv.ini").find(zh), std::string::npos) << Read("hl_archv.ini");
+    size_t refused = 0;
+    for (const std::string& alert : Alerts())
+        if (alert.find("The identifier can be at most 8 characters long") != std::string::npos) ++refused;
+    EXPECT_EQ(refused, 2u) << journal;
+    EXPECT_EQ(journal.find("Error occurred while archiving"), std::string::npos) << journal;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_NE(entry.path().extension(), ".ark") << entry.path();
+}
+
 // The execute buttons' rule, the pop-up menu's greyed items, the select window adding a database
 // once, removal after the question, the identifier checks, the overwrite question, and Loads that
 // find nothing.

@@ -315,6 +315,24 @@ TEST_F(AnnexdProcess, RefusalsSettingsAndTerminate) {
     EXPECT_EQ(restarts, 2u) << "OK, and Cancel after Save, report saved settings\n" << journal;
 }
 
+// A server row added in the settings window goes at the end of its application's section, before
+// the blank line that parts it from the next section: the next section's header is never glued
+// to the new line.
+TEST_F(AnnexdProcess, ASavedSectionStaysPartedFromTheNext) {
+    WriteIni("N");
+    Start(Signon("secret") +
+          "choose Win1 108\n"
+          "type SettingsWin.Application.Server \"127.0.0.1\"\n"
+          "type SettingsWin.Application.Port \"7400\"\n"
+          "press SettingsWin.Application.Add\n"
+          "press SettingsWin.OK\n"
+          "close Win1\nanswer yes\n");
+    EXPECT_EQ(Wait(), 0) << Journal() << Errors();
+    std::string ini = Read(os::JoinPath(user, "USER1.INI"));
+    EXPECT_NE(ini.find("HOST_ADDRESS_3 = \"127.0.0.1\"\n\n[CLMSESS]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\n\n[CLAIMS]"), std::string::npos) << ini;
+}
+
 // With "AnnexDUseEmailPwd" on, the profile's e-mail password is tried first: the right one
 // needs no window; a wrong one opens the login window saying so, where Enter signs on.
 TEST_F(AnnexdProcess, TheEmailPasswordIsTriedFirst) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -77,7 +78,7 @@ struct AnnexsrvProcess : ::testing::Test {
     // Starts annexsrv with its working directory (its logs and INI file) in `where`, serving CLAIMS
     // on `serverPort`, over the test's Notes data, catalog and temporary directory.
     pid_t StartServer(const std::string& where, uint16_t serverPort, const std::string& drives = "",
-                      std::vector<std::string> command = {}) {
+                      std::vector<std::string> command = {}, const std::vector<std::string>& options = {}) {
         std::string p = std::to_string(serverPort);
         os::MakeDirectories(where);
         os::RemoveFile(os::JoinPath(where, "ANNEXD.LOG"));   // a killed run's log names the same port
@@ -95,6 +96,7 @@ struct AnnexsrvProcess : ::testing::Test {
                                 std::string("--catalog"), os::JoinPath(dir, "catalog.txt"), std::string("--local-ip"),
                                 std::string("127.0.0.1"), std::string("CLAIMS")})
             command.push_back(arg);   // after what `command` runs it with
+        command.insert(command.end(), options.begin(), options.end());
         pid_t started = os::StartProcess(command, false, where);
         unsetenv("HL_NOTES_DATA");
         unsetenv("TEMP");
@@ -213,6 +215,43 @@ TEST_F(AnnexsrvProcess, EdgeCasesOfTheProtocol) {
     // A database id outside the catalog: status 11 and a log line with empty names.
     EXPECT_EQ(wire::Delete(port, "CLAIMS", "DB09", "1").final.Raw(wire::kStatus), "11");
     EXPECT_NE(Read("ANNEXD.LOG").find(Line("INFO", Client("Delete claim.pdf from  "))), std::string::npos);
+}
+
+// Hostile traffic does not grow the log without bound: a request repeated is one line and a note
+// of its repeats, and a log past the limit the server was given goes to its one older copy; every
+// line keeps its format.
+TEST_F(AnnexsrvProcess, TheLogFoldsRepeatsAndKeepsToItsLimit) {
+    const std::string where = os::JoinPath(dir, "small");
+    const uint16_t second = FreePort();
+    pid_t small = StartServer(where, second, "", {}, {"--log-limit", "2"});
+    ASSERT_GT(small, 0);
+    for (int i = 0; i < 300; ++i) wire::FinalOnly(second, wire::Request("97", "CLAIMS"));
+    wire::FinalOnly(second, wire::Request("96", "CLAIMS"));
+    std::string folded;
+    ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(where, "ANNEXD.LOG"), folded));
+    size_t at = folded.find("Unknown Request (97)");
+    ASSERT_NE(at, std::string::npos) << folded;
+    EXPECT_EQ(folded.find("Unknown Request (97)", at + 1), std::string::npos) << folded;
+    EXPECT_NE(folded.find("|WARN|CLAIMS|the last message repeated 299 times\n"), std::string::npos) << folded;
+    for (int round = 0; round < 3; ++round)
+        for (int code = 60; code < 96; ++code) wire::FinalOnly(second, wire::Request(std::to_string(code), "CLAIMS"));
+    EXPECT_EQ(StopServer(small), 0);
+    std::string log, older;
+    ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(where, "ANNEXD.LOG"), log));
+    ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(where, "ANNEXD.LOG.1"), older)) << "the log was never rotated";
+    EXPECT_LE(log.size(), 2048u);
+    EXPECT_LE(older.size(), 2048u);
+    std::string both = older + log;
+    size_t lines = 0;
+    for (size_t at = 0; at < both.size(); at = both.find('\n', at) + 1, ++lines) {
+        std::string line = both.substr(at, both.find('\n', at) - at);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 4) << line;
+    }
+    EXPECT_GT(lines, 10u);
+    std::vector<std::string> found;
+    for (const std::string& name : os::ListDirectory(where))
+        if (name.rfind("ANNEXD.LOG", 0) == 0) found.push_back(name);
+    EXPECT_EQ(found, (std::vector<std::string>{"ANNEXD.LOG", "ANNEXD.LOG.1"}));
 }
 
 // A server killed in the middle of an Insert keeps every file it stored; the next start removes

@@ -333,6 +333,60 @@ TEST_F(ConsoleRun, PanelChecksAndQuestions) {
 }
 
 
+// A day of archive runs keeps no memory of them: the heap the console holds after 20 runs (read
+// when the log window closes) is where it is after 120; nothing, the host emulator's call log
+// least of all, keeps a record per run.
+TEST_F(ConsoleRun, ArchiveRunsAllDayLeaveTheHeapWhereItWas) {
+    constexpr int kWarmUp = 20, kRuns = 120;
+    std::string script = kSignOn + "press Win1.Retrieve\n";
+    for (int i = 1; i <= kRuns; ++i)
+        script += "type Win1.ArchIdentifier \"D" + std::to_string(i) + "\"\npress Win1.Archive_Execute\n"
+                  "press Win1.ViewLog\npress LogWin.Okay\n";
+    script += "press Win1.Exit\n";
+    setenv("HL_KIT_JOURNAL_HEAP", "1", 1);
+    int status = Run(script);
+    unsetenv("HL_KIT_JOURNAL_HEAP");
+    ASSERT_EQ(status, 0);
+    std::vector<double> heap;
+    for (const std::string& line : JournalLines("heap ")) heap.push_back(std::atof(line.c_str() + 5));
+    ASSERT_GE(heap.size(), static_cast<size_t>(kRuns)) << "a heap note at each log window's close";
+    const double kept = (heap[heap.size() - 1] - heap[heap.size() - 1 - (kRuns - kWarmUp)]) / (kRuns - kWarmUp);
+    std::printf("heap kept per archive run: %.1f bytes\n", kept);
+    EXPECT_LT(kept, 100.0) << "bytes kept per archive run";
+}
+
+// Identifiers go whole to every stage (the host's field, the archive log's record, the list
+// files' names): a longer one is refused with a word before anything is asked of the host, in
+// the Archive and the Restore panel alike; letters of every script are upper-cased; a purge file
+// name is counted in characters, not bytes.
+TEST_F(ConsoleRun, IdentifiersAndPurgeNamesAreMeasuredInCharacters) {
+    const std::string cyrillic5 = "\xd0\xb6\xd0\xb6\xd0\xb6\xd0\xb6\xd0\xb6";   // жжжжж: 5 characters, 10 bytes
+    const std::string purge = "\xd0\xbf\xd1\x83\xd1\x80\xd0\xb3\xd0\xb5";      // пурге
+    std::string script = kSignOn +
+                         "press Win1.Retrieve\n"
+                         "type Win1.ArchIdentifier \"ABCDEFGHIJ\"\npress Win1.Archive_Execute\n"
+                         "type Win1.ArchIdentifier \"" + cyrillic5 + "\"\npress Win1.Archive_Execute\n"
+                         "press Win1.Retrieve\npress Win1.ArchiveAttachments\n"
+                         "type Win1.ArchIdentifier \"\xd0\xb6\xd0\xb4" "1\"\npress Win1.Archive_Execute\n"
+                         "type Win1.Restore_Identifier \"ABCDEFGHIK\"\npress Win1.Restore_Attchts\n"
+                         "press Win1.Restore_Execute\n"
+                         "press Win1.Browse\nfile " + dir_ + "/" + purge + "\ndump Win1\n"
+                         "press Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::string all;
+    for (const auto& a : JournalLines("alert ")) all += a + "\n";
+    size_t refused = 0;
+    for (size_t at = 0; (at = all.find("The identifier can be at most 8 characters long", at)) != std::string::npos; ++at)
+        ++refused;
+    EXPECT_EQ(refused, 3u) << all;
+    EXPECT_NE(all.find(dir_ + "/\xd0\x96\xd0\x94" "1.ark\\nFile does not exist."), std::string::npos) << all;
+    EXPECT_EQ(all.find("cannot exceed eight"), std::string::npos) << all;
+    std::vector<std::string> dumps = Dumps(Read("journal.txt"));
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_NE(dumps[0].find("Purge_File TextEdit \"" + dir_ + "/" + purge + ".prg\""), std::string::npos) << dumps[0];
+    EXPECT_EQ(Read("ANNEXDESK.LOG").find("ABCDEFGHI"), std::string::npos) << Read("ANNEXDESK.LOG");
+}
+
 // A retrieve run again after the host deleted its rows finds nothing: the list of the first run,
 // which the user agreed to replace, stays, as it is all that names the records still to archive
 // or purge.

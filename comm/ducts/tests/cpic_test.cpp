@@ -24,11 +24,11 @@ public:
 
 // The stand-in's calls since the last look whose lines begin with one of the prefixes.
 std::string Calls(std::initializer_list<const char*> prefixes) {
-    void* library = os::LoadLibrary("WINCPIC.DLL");
+    // Kept loaded: the stand-in keeps its log from the first look on, and an unload would forget it.
+    static void* library = os::LoadLibrary("WINCPIC.DLL");
     auto log = reinterpret_cast<HLWinCPICCallLog_t>(os::GetProcAddress(library, "HLWinCPICCallLog"));
     std::string text(log(nullptr, 0, 0) + 1, '\0');
     log(text.data(), text.size(), 1);
-    os::FreeLibrary(library);
     std::istringstream lines(text.c_str());
     std::string line, out;
     while (std::getline(lines, line))
@@ -39,11 +39,11 @@ std::string Calls(std::initializer_list<const char*> prefixes) {
 
 // The stand-in's sends and flushes since the last call.
 std::string SendsAndFlushes() {
-    void* library = os::LoadLibrary("WINCPIC.DLL");
+    // Kept loaded: the stand-in keeps its log from the first look on, and an unload would forget it.
+    static void* library = os::LoadLibrary("WINCPIC.DLL");
     auto log = reinterpret_cast<HLWinCPICCallLog_t>(os::GetProcAddress(library, "HLWinCPICCallLog"));
     std::string text(log(nullptr, 0, 0) + 1, '\0');
     log(text.data(), text.size(), 1);
-    os::FreeLibrary(library);
     std::istringstream lines(text.c_str());
     std::string line, out;
     while (std::getline(lines, line))
@@ -58,6 +58,7 @@ struct Fixture {
                                 "[NOSYS]\nPIPE_PROTOCOL=PIPE_WIN31_WINCPIC_PROTOCOL\nLOCAL_TP_NAME=TP\n" +
                                 "[SHORT]\nPIPE_PROTOCOL=PIPE_WIN31_WINCPIC_PROTOCOL\nSYSTEM_NAME=ABC\nLOCAL_TP_NAME=TP\n");
         commtest::WriteSideInfo({port}, sideExtra);
+        Calls({});   // the stand-in keeps its call log from the first look on
     }
     ~Fixture() {
         ::unsetenv("ZMXPIPESINI");

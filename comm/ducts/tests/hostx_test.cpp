@@ -19,12 +19,13 @@ public:
     explicit HostXPipe(ZMXErrorStruct* e) : ZMXAbstractCommPipe(e, 1024), ZMXWin31HOSTXPipe(e, 1024) {}
 };
 
+// The stand-in's calls since the last look. The stand-in keeps its log from the first look on, so
+// the library stays loaded for the tests (an unload would forget that they asked).
 std::string CallLog() {
-    void* library = os::LoadLibrary("HOSTXD7.DLL");
+    static void* library = os::LoadLibrary("HOSTXD7.DLL");
     auto log = reinterpret_cast<HLHostXCallLog_t>(os::GetProcAddress(library, "HLHostXCallLog"));
     std::string text(log(nullptr, 0, 0) + 1, '\0');
     log(text.data(), text.size(), 1);
-    os::FreeLibrary(library);
     std::istringstream lines(text.c_str());
     std::string line, out;
     while (std::getline(lines, line)) out += line + ";";

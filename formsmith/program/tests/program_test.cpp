@@ -19,6 +19,7 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/kittest.h"
 #include "platform/os/os.h"
+#include "tests/support/other_user.h"
 
 namespace {
 
@@ -51,14 +52,15 @@ protected:
     void Compile(const std::string& script, const std::string& library) {
         ASSERT_EQ(os::StartProcess({kBin + "panelcc", script, "-o", library}, true), 0) << script;
     }
-    // Runs formsmith with the script; the journal of the run.
-    std::string Run(const std::string& script) {
+    // Runs formsmith with the script (as the given user and group, when given); the journal of the run.
+    std::string Run(const std::string& script, unsigned uid = 0, unsigned gid = 0) {
         static int n = 0;
         std::string name = "script" + std::to_string(++n) + ".txt", journal = "journal" + std::to_string(n) + ".txt";
         EXPECT_TRUE(os::WriteWholeFile(name, script));
         setenv("HL_KIT_SCRIPT", name.c_str(), 1);
         setenv("HL_KIT_JOURNAL", journal.c_str(), 1);
-        EXPECT_EQ(os::StartProcess({kBin + "formsmith"}, true), 0);
+        std::vector<std::string> argv = {kBin + "formsmith"};
+        EXPECT_EQ(os::StartProcess(uid ? other_user::As(uid, gid, argv) : argv, true), 0);
         unsetenv("HL_KIT_SCRIPT");
         unsetenv("HL_KIT_JOURNAL");
         return Read(journal);
@@ -164,6 +166,44 @@ TEST_F(Program, AValueTooLongForTheSettingsLineIsRefusedAndTheFileKept) {
     std::string third = Run("press FSMAIN.UTIL_Files.UTIL_Settings\ndump Settings\nclose Settings\nchoose FSMAIN 102\n");
     EXPECT_TRUE(Has(third, "Settings.RC_SettingsPanel.RC_Library TextEdit \"" + fits + "\"")) << third;
     EXPECT_TRUE(Has(third, "Settings.RC_SettingsPanel.RC_Template TextEdit \"RC200.TXT\"")) << third;
+}
+
+// A settings file shared by a group (another member owns it) and one with a second name (a
+// hard-link backup) are saved by a member of the group: the values go in, and the owner, group,
+// mode and the other name stay.
+TEST_F(Program, ASharedOrHardLinkedSettingsFileIsSavedKeepingOwnerAndNames) {
+    if (std::string why = other_user::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(other_user::OpenToAll(dir_));
+    struct Case {
+        const char* name;
+        bool hardLinked;
+    } cases[] = {{"group-shared", false}, {"hard-linked", true}};
+    for (const Case& c : cases) {
+        const std::string before = "[RC]\nLibrary = ACCTLIB\nTemplate = RC200.TXT\n";
+        os::RemoveFile("formsmith.ini");
+        os::RemoveFile("backup.ini");
+        ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", before));
+        ASSERT_EQ(::chown("formsmith.ini", c.hardLinked ? 1002 : 1001, 1500), 0);
+        ASSERT_EQ(::chmod("formsmith.ini", 0664), 0);
+        if (c.hardLinked) ASSERT_EQ(::link("formsmith.ini", "backup.ini"), 0);
+        struct stat was {};
+        ASSERT_EQ(::stat("formsmith.ini", &was), 0);
+        std::string journal = Run("press FSMAIN.UTIL_Files.UTIL_Settings\n"
+                                  "type Settings.RC_SettingsPanel.RC_Library \"SHARED\"\n"
+                                  "press Settings.FORMSMITH_Save\nclose Settings\nchoose FSMAIN 102\n", 1002, 1500);
+        std::string saved = Read("formsmith.ini");
+        EXPECT_TRUE(Has(saved, "Library = SHARED")) << c.name << "\n" << saved << "\n" << journal;
+        EXPECT_TRUE(Has(saved, "Template = RC200.TXT")) << c.name << "\n" << saved;
+        struct stat now {};
+        ASSERT_EQ(::stat("formsmith.ini", &now), 0);
+        EXPECT_EQ(now.st_uid, was.st_uid) << c.name;
+        EXPECT_EQ(now.st_gid, was.st_gid) << c.name;
+        EXPECT_EQ(now.st_mode, was.st_mode) << c.name;
+        EXPECT_EQ(now.st_ino, was.st_ino) << c.name;
+        if (c.hardLinked) EXPECT_EQ(Read("backup.ini"), saved) << c.name;
+        EXPECT_FALSE(os::FileExists(".formsmith.ini.safe")) << c.name;
+        EXPECT_FALSE(Has(Read("ERROR.LOG"), "rewriting the file failed")) << c.name << "\n" << Read("ERROR.LOG");
+    }
 }
 
 TEST_F(Program, DetailFileBecomesMapsDefinitionsAndScriptsTheKitOpens) {

@@ -39,6 +39,7 @@ struct Host {
     uint32_t nextSession = 1;
     std::map<uint32_t, Transaction> transactions;  // by device number
     std::string log;
+    bool keepLog = false;   // the call log is kept once a test reads it
 };
 
 Host& H() {
@@ -197,7 +198,7 @@ __attribute__((visibility("default"))) uint16_t xapiwrap(void* callRecord, void*
     if (!call) return 1;
     uint32_t code = Get32(call, kXapiCode);
     std::lock_guard<std::mutex> lock(H().mutex);
-    H().log += "X " + std::to_string(code) + "\n";
+    if (H().keepLog) H().log += "X " + std::to_string(code) + "\n";
     switch (code) {
     case 1024: H().terminal = true; return 0;
     case 1025: H().terminal = false; return 0;
@@ -232,7 +233,7 @@ __attribute__((visibility("default"))) uint16_t hostxwrap(void* callRecord, void
     std::lock_guard<std::mutex> lock(H().mutex);
     std::string line = "H " + std::to_string(code);
     if (code == 2) line += " " + std::to_string(Get32(call, kHostxCount));
-    H().log += line + "\n";
+    if (H().keepLog) H().log += line + "\n";
     TraceLine(call, line);
     static std::map<uint32_t, bool> first;
     switch (code) {
@@ -283,6 +284,7 @@ __attribute__((visibility("default"))) uint16_t dialwrap(void*, void*) { return 
 
 __attribute__((visibility("default"))) size_t HLHostXCallLog(char* out, size_t size, int clear) {
     std::lock_guard<std::mutex> lock(H().mutex);
+    H().keepLog = true;
     size_t whole = H().log.size();
     if (out && size) {
         size_t n = std::min(whole, size - 1);

@@ -57,6 +57,7 @@ struct State {
     std::map<std::string, int> listeners;  // local TP name -> listening socket
     uint64_t next = 1;
     std::string log;
+    bool keepLog = false;   // the call log is kept once a test reads it
     int startups = 0;
 };
 
@@ -67,7 +68,7 @@ State& S() {
 
 void Log(const std::string& line) {
     std::lock_guard<std::mutex> lock(S().mutex);
-    S().log += line + "\n";
+    if (S().keepLog) S().log += line + "\n";
 }
 
 std::string Trim(std::string text) {
@@ -209,14 +210,14 @@ __attribute__((visibility("default"))) int WinCPICStartup(uint16_t version, WCPI
     }
     std::lock_guard<std::mutex> lock(S().mutex);
     ++S().startups;
-    S().log += "WinCPICStartup\n";
+    if (S().keepLog) S().log += "WinCPICStartup\n";
     return 0;
 }
 
 __attribute__((visibility("default"))) int WinCPICCleanup() {
     std::lock_guard<std::mutex> lock(S().mutex);
     --S().startups;
-    S().log += "WinCPICCleanup\n";
+    if (S().keepLog) S().log += "WinCPICCleanup\n";
     return 1;
 }
 
@@ -476,6 +477,7 @@ __attribute__((visibility("default"))) void CMRCV(unsigned char* conversation, u
 
 __attribute__((visibility("default"))) size_t HLWinCPICCallLog(char* out, size_t size, int clear) {
     std::lock_guard<std::mutex> lock(S().mutex);
+    S().keepLog = true;
     size_t whole = S().log.size();
     if (out && size) {
         size_t n = std::min(whole, size - 1);

@@ -9,12 +9,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -22,6 +24,9 @@ struct Session {
     std::string root;
     std::string userId;
     std::string displayName;
+    // The mailbox's ids as the walk of MAPIFindNext began it (with no seed): each step goes on from
+    // here, and only a walk that reaches its end lists the folder again for what came meanwhile.
+    mutable std::vector<std::string> listing;
 };
 
 // A block handed to the caller; freeing it frees everything it points to.
@@ -55,6 +60,7 @@ struct State {
     std::map<const void*, std::unique_ptr<Buffer>> buffers;
     std::vector<Injection> injections;
     std::string callLog;
+    bool keepLog = false;   // the call log is kept once a test resets the stand-in or reads the log
     std::string logonDirectory;
     std::string clock;
     unsigned long long tempCounter = 0;
@@ -66,6 +72,7 @@ State& S_State() {
 }
 
 void S_Record(State& st, const char* entry, uint32_t flags, const char* what) {
+    if (!st.keepLog) return;
     char line[64];
     std::snprintf(line, sizeof line, "%s 0x%X ", entry, static_cast<unsigned>(flags));
     st.callLog += line;
@@ -208,7 +215,7 @@ MapiStatus MAPILogon(LHANDLE, const char* profileName, const char* password, uin
         !store.CheckPassword(user.userId, password ? password : ""))
         return MAPI_E_LOGIN_FAILURE;
     LHANDLE handle = st.nextHandle++;
-    st.sessions[handle] = Session{root, user.userId, user.displayName};
+    st.sessions[handle] = Session{root, user.userId, user.displayName, {}};
     *session = handle;
     return SUCCESS_SUCCESS;
 }
@@ -263,12 +270,19 @@ MapiStatus MAPIFindNext(LHANDLE session, LHANDLE, const char* messageType, const
     if (!foundId) return MAPI_E_FAILURE;
     if (messageType && *messageType) return MAPI_E_NO_MESSAGES;  // the store holds only ordinary mail
     std::string seed = seedId ? seedId : "";
-    for (const auto& id : mailstore::Store(s->root).MessageIds(s->userId)) {
-        if (seed.empty() || id > seed) {
-            std::snprintf(foundId, MAPI_LONG_MSGID_BUFFER, "%s", id.c_str());
+    mailstore::Store store(s->root);
+    for (bool listed = false;; listed = true) {
+        if (seed.empty() || listed || s->listing.empty()) s->listing = store.MessageIds(s->userId);
+        auto next = seed.empty() ? s->listing.begin() : std::upper_bound(s->listing.begin(), s->listing.end(), seed);
+        while (next != s->listing.end() && !store.Has(s->userId, *next)) ++next;   // deleted since
+        if (next != s->listing.end()) {
+            std::snprintf(foundId, MAPI_LONG_MSGID_BUFFER, "%s", next->c_str());
             return SUCCESS_SUCCESS;
         }
+        if (seed.empty() || listed) break;
     }
+    s->listing.clear();
+    s->listing.shrink_to_fit();
     return MAPI_E_NO_MESSAGES;
 }
 
@@ -385,6 +399,7 @@ void MapiStandInSetClock(const char* dateReceived) {
 const char* MapiStandInCallLog(void) {
     State& st = S_State();
     std::lock_guard<std::mutex> guard(st.lock);
+    st.keepLog = true;
     return st.callLog.c_str();
 }
 
@@ -399,6 +414,7 @@ void MapiStandInReset(void) {
     std::lock_guard<std::mutex> guard(st.lock);
     st.injections.clear();
     st.callLog.clear();
+    st.keepLog = true;
     st.logonDirectory.clear();
     st.clock.clear();
     st.buffers.clear();

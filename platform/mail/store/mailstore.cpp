@@ -82,7 +82,8 @@ static std::vector<UserLine> S_ReadUsers(const std::string& root, bool* readable
 class MailboxLock {
 public:
     explicit MailboxLock(const std::string& dir) {
-        fd_ = ::open(os::JoinPath(dir, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Read-only is enough for the lock, so every user who shares the store can take it.
+        fd_ = ::open(os::JoinPath(dir, ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd_ < 0) return;
         int rc;
         do rc = ::flock(fd_, LOCK_EX);
@@ -253,6 +254,10 @@ std::vector<std::string> Store::MessageIds(const std::string& userId) const {
         }
     }
     return ids;  // the listing is sorted and ids are zero-padded, so this is delivery order
+}
+
+bool Store::Has(const std::string& userId, const std::string& id) const {
+    return os::IsSafeName(userId, 64) && S_IsMessageId(id) && os::FileExists(MessagePath(userId, id));
 }
 
 bool Store::Read(const std::string& userId, const std::string& id, Message& out) const {

@@ -64,6 +64,8 @@ public:
     // Ids of the user's messages in delivery order.
     std::vector<std::string> MessageIds(const std::string& userId) const;
     bool Read(const std::string& userId, const std::string& id, Message& out) const;
+    // Whether the message is (still) in the user's mailbox.
+    bool Has(const std::string& userId, const std::string& id) const;
     bool SetUnread(const std::string& userId, const std::string& id, bool unread);
     bool Remove(const std::string& userId, const std::string& id);
 

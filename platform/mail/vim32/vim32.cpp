@@ -63,6 +63,7 @@ struct State {
     bool defaultNameSet = false;
     std::string clock;
     std::string callLog;
+    bool keepLog = false;   // the call log is kept once a test resets the stand-in or reads the log
 };
 
 State& S_State() {
@@ -75,6 +76,7 @@ void S_ResetCapabilities(State& st) {
 }
 
 void S_Record(State& st, const char* call, const std::string& what = {}) {
+    if (!st.keepLog) return;
     st.callLog += call;
     if (!what.empty()) st.callLog += " " + what;
     st.callLog += '\n';
@@ -541,6 +543,7 @@ void VimStandInSetClock(const char* dateReceived) {
 const char* VimStandInCallLog(void) {
     State& st = S_State();
     std::lock_guard<std::mutex> guard(st.lock);
+    st.keepLog = true;
     return st.callLog.c_str();
 }
 
@@ -555,6 +558,7 @@ void VimStandInReset(void) {
     std::lock_guard<std::mutex> guard(st.lock);
     st.injections.clear();
     st.callLog.clear();
+    st.keepLog = true;
     S_ResetCapabilities(st);
     st.defaultNameSet = false;
     st.defaultName.clear();

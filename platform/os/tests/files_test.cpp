@@ -10,7 +10,13 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <grp.h>
+#include <signal.h>
+
+#include <string>
+
 #include "platform/os/os.h"
+#include "tests/support/other_user.h"
 
 namespace {
 
@@ -112,6 +118,124 @@ TEST(OsFiles, FailedWriteKeepsWhatWasThereAndLeavesNoTemporary) {
     std::string bytes;
     os::ReadWholeFile(target + "/inner", bytes);
     EXPECT_EQ(bytes, "old");
+}
+
+// Runs work in a child process as uid and gid (with the gid as its only group); its exit status.
+template <typename Work>
+int AsOtherUser(unsigned uid, unsigned gid, Work work) {
+    pid_t child = fork();
+    if (child == 0) {
+        gid_t groups[] = {static_cast<gid_t>(gid)};
+        if (setgroups(1, groups) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) _exit(99);
+        _exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Kept {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    nlink_t links;
+    ino_t inode;
+};
+Kept KeptOf(const std::string& file) {
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_nlink, st.st_ino};
+}
+bool operator==(const Kept& a, const Kept& b) {
+    return a.uid == b.uid && a.gid == b.gid && a.mode == b.mode && a.links == b.links && a.inode == b.inode;
+}
+
+std::string Text(const std::string& file) {
+    std::string bytes;
+    os::ReadWholeFile(file, bytes);
+    return bytes;
+}
+
+// A file another user owns that this user may write (through their group), and a file with a
+// second name, are written: in place, keeping owner, group, mode and every name, with no safety
+// copy left beside them. A file of the group that the user may not write is still refused.
+TEST(OsFiles, FilesAUserMayWriteAreWrittenKeepingOwnerGroupModeAndNames) {
+    if (std::string why = other_user::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    FilesTempTree t;
+    ASSERT_TRUE(other_user::OpenToAll(t.root));
+    std::string shared = t.root + "/SITE.INI", linked = t.root + "/MINE.INI", backup = t.root + "/backup-MINE.INI";
+    std::string closed = t.root + "/CLOSED.INI";
+    ASSERT_TRUE(os::WriteWholeFile(shared, "[S]\nsite = 1\n"));
+    ASSERT_TRUE(os::WriteWholeFile(closed, "[S]\nsite = 1\n"));
+    ASSERT_EQ(::chown(shared.c_str(), 1001, 1500), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0664), 0);
+    ASSERT_EQ(::chown(closed.c_str(), 1001, 1500), 0);
+    ASSERT_EQ(::chmod(closed.c_str(), 0644), 0);
+    ASSERT_TRUE(os::WriteWholeFile(linked, "[S]\nx = 1\n"));
+    ASSERT_EQ(::chown(linked.c_str(), 1002, 1500), 0);
+    ASSERT_EQ(::link(linked.c_str(), backup.c_str()), 0);
+    Kept sharedBefore = KeptOf(shared), linkedBefore = KeptOf(linked);
+
+    EXPECT_EQ(AsOtherUser(1002, 1500, [&] { return os::WriteWholeFile(shared, "[S]\nsite = 2\n"); }), 0);
+    EXPECT_EQ(Text(shared), "[S]\nsite = 2\n");
+    EXPECT_TRUE(KeptOf(shared) == sharedBefore);
+    EXPECT_EQ(AsOtherUser(1002, 1500, [&] { return os::WriteWholeFile(linked, "[S]\nx = 2\n"); }), 0);
+    EXPECT_EQ(Text(backup), "[S]\nx = 2\n");
+    EXPECT_TRUE(KeptOf(linked) == linkedBefore);
+    // Root writes the hard-linked file the same way: its other name keeps up.
+    ASSERT_TRUE(os::WriteWholeFile(backup, "[S]\nx = 3\n"));
+    EXPECT_EQ(Text(linked), "[S]\nx = 3\n");
+    EXPECT_EQ(KeptOf(linked).links, 2u);
+
+    EXPECT_EQ(AsOtherUser(1002, 1500, [&] {
+        return !os::WriteWholeFile(closed, "[S]\nsite = 2\n") && errno == EACCES;
+    }), 0);
+    EXPECT_EQ(Text(closed), "[S]\nsite = 1\n");
+    for (const std::string& name : os::ListDirectory(t.root)) EXPECT_EQ(name.find(".safe"), std::string::npos) << name;
+}
+
+// A writer killed at any moment of a rewrite in place leaves the old text or the new: a reader
+// meanwhile reads the safety copy, and the next open puts it back; owner, group, mode and the
+// second name stay.
+TEST(OsFiles, AKilledRewriteInPlaceLeavesTheOldTextOrTheNew) {
+    if (std::string why = other_user::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    FilesTempTree t;
+    ASSERT_TRUE(other_user::OpenToAll(t.root));
+    std::string file = t.root + "/SITE.INI", other = t.root + "/SITE.BAK";
+    const std::string a(1 << 20, 'a'), b(3 << 18, 'b');   // long enough to be caught mid-write
+    ASSERT_TRUE(os::WriteWholeFile(file, a));
+    ASSERT_EQ(::chown(file.c_str(), 1001, 1500), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    Kept before = KeptOf(file);
+    std::string copy = t.root + "/.SITE.INI.safe";
+    int left = 0;
+    for (int round = 0; round < 4; ++round) {
+        pid_t writer = fork();
+        if (writer == 0) {
+            gid_t groups[] = {1500};
+            if (setgroups(1, groups) != 0 || setresgid(1500, 1500, 1500) != 0 || setresuid(1002, 1002, 1002) != 0) _exit(99);
+            for (int i = 0;; ++i) os::WriteWholeFile(file, i % 2 ? a : b);
+        }
+        // Killed once a rewrite has begun, a little later each round: before, during and after the
+        // file's own write.
+        while (::access(copy.c_str(), F_OK) != 0) sched_yield();
+        for (int spin = 0; spin < round * 20000; ++spin) sched_yield();
+        ::kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        left += ::access(copy.c_str(), F_OK) == 0;
+        // A reader who may not write the file reads the old text from a copy the kill left.
+        EXPECT_EQ(AsOtherUser(1003, 1003, [&] {
+            std::string read = Text(file);
+            return read == a || read == b;
+        }), 0) << "round " << round;
+        std::string seen = Text(file);
+        EXPECT_TRUE(seen == a || seen == b) << "round " << round << ": " << seen.size() << " bytes";
+        EXPECT_NE(::access(copy.c_str(), F_OK), 0) << "round " << round << ": the safety copy was not put back";
+        EXPECT_EQ(Text(other), seen);
+        EXPECT_TRUE(KeptOf(file) == before) << "round " << round;
+    }
+    EXPECT_GT(left, 0) << "no kill came during a rewrite";
 }
 
 TEST(OsFiles, NewFileIsCreatedWholeOnlyWhereNoneIs) {

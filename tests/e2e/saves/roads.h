@@ -148,10 +148,12 @@ inline bool IsNumbered(const std::string& name, const std::string& stem) {
 // build's "dictbuild.<pid>" folder, and the work files of fixed names: a download's or receive's
 // "*.part", a resource script's "<name>.TMP", the password change's "$$CHPWD.INI", the upload's
 // "qdtemp.err", the mail session's "$hlnotes*" and body's "tempbody*", a converter's
-// "error.log.tmp", a record file's "*.new.<pid>" and a written-then-renamed "*.new".
+// "error.log.tmp", a record file's "*.new.<pid>" and a written-then-renamed "*.new"; and the
+// in-place rewrite's safety copy ".NAME.safe", which the next open of its file puts back.
 inline bool IsOurTemporary(const std::string& name, const std::string& mark = {}) {
     if (name.size() > 1 && name[0] == '.' &&
-        (name.find(".tmp") != std::string::npos || (!mark.empty() && name.find(mark) != std::string::npos)))
+        (name.find(".tmp") != std::string::npos || EndsWithNoCase(name, ".safe") ||
+         (!mark.empty() && name.find(mark) != std::string::npos)))
         return true;
     if (name.rfind("dictbuild.", 0) == 0 && IsNumbered(name, "dictbuild.")) return true;
     if (IsNumbered(name, ".new.")) return true;
