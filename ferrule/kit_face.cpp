@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/kit/kit.h"
-#include "platform/kit/kitmeasure.h"
+#include "platform/kit/kitevt.h"
 #include "platform/os/utf8.h"
 
 static_assert(kFerruleKitNo == int(ALRTW_NO) && kFerruleKitYes == int(ALRTW_YES) && kFerruleKitOk == int(ALRTW_OK));
@@ -38,7 +38,7 @@ std::string S_FitStatus(const std::string& text) {
     VOBJ_Rect line{};
     VOBJ_GetRect(g_face.status, &line);
     const int room = line.right - line.left - 8;   // the renderer's margins
-    if (room <= 0 || KIT_DrawnTextWidth(text.c_str()) <= room) return text;
+    if (room <= 0 || FONT_DrawnTextWidth(text.c_str()) <= room) return text;
     const std::string head = text.substr(0, os::Utf8Prefix(text, 20)) + "...";
     std::vector<size_t> starts;   // where the graphemes after the head begin, first to last
     for (size_t at = head.size() - 3; at < text.size(); at = os::Utf8NextGrapheme(text, at)) starts.push_back(at);
@@ -46,7 +46,7 @@ std::string S_FitStatus(const std::string& text) {
     size_t low = 0, high = starts.size();   // starts[high] (the empty end) always fits
     while (low < high) {
         size_t mid = (low + high) / 2;
-        if (KIT_DrawnTextWidth((head + text.substr(starts[mid])).c_str()) <= room) high = mid;
+        if (FONT_DrawnTextWidth((head + text.substr(starts[mid])).c_str()) <= room) high = mid;
         else low = mid + 1;
     }
     return head + (high < starts.size() ? text.substr(starts[high]) : std::string());

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,10 +133,19 @@ std::optional<std::string> ATK_GetToolkitText(const AtkRecord* atk) {
     return S_Text(atk, "APPLTKIT", "APPLTKIT string resource not found");
 }
 
+// The font's table gives the advance of each plain (ASCII) character; a run of other characters
+// (any script, accents, emoji) is measured as the kit's renderer draws it.
 unsigned short ATK_TextWidth(const char* text, motbkit::Font font) {
     long sum = 0;
-    for (const char* p = text ? text : ""; *p; ++p) {
-        sum += motbkit::CharAdvance(font, static_cast<unsigned char>(*p));
+    const char* p = text ? text : "";
+    while (*p) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            sum += motbkit::CharAdvance(font, static_cast<unsigned char>(*p++));
+        } else {
+            const char* start = p;
+            while (*p && static_cast<unsigned char>(*p) >= 0x80) ++p;
+            sum += motbkit::DrawnTextWidth(std::string(start, p));
+        }
         if (sum > 0xFFFF) return 0xFFFF;  // a 16-bit measure saturates rather than wraps
     }
     return static_cast<unsigned short>(sum);

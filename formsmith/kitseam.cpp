@@ -90,4 +90,6 @@ bool RunInErrorFrame(const char* label, const std::function<void()>& body) {
     }
 }
 
+int DrawnTextWidth(const std::string& text) { return FONT_DrawnTextWidth(text.c_str()); }
+
 }  // namespace motbkit

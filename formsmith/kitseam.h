@@ -26,6 +26,8 @@ Font SharedFont(const char* module, const char* name);
 // The advance width of one character in a font, and the kit's font-metrics record.
 int CharAdvance(Font font, unsigned char c);
 int FontMetricValue(Font font, int index);  // the index-th 16-bit value, from 0
+// The width in pixels of a text as the kit's renderer draws it (text of any script).
+int DrawnTextWidth(const std::string& text);
 
 // The font's full resource name ("module.name").
 std::string FullName(Font font);

@@ -109,8 +109,15 @@ int SRTRC_ListPanelRow(const BuildModel* m);
 // warning for the control called field when it was cut.
 long long SRTRC_FitRow(long long width);
 long long SRTRC_FitRowWarned(const std::string& field, long long width);
+// The window's size: what the layout needs, at most the smallest screen the programs are made for
+// (its title bar left out).
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768 - 24;
 int SRTRC_WindowHeight(const BuildModel* m);
 int SRTRC_WindowWidth(const BuildModel* m);
+// Counts a warning naming each placed item that lies beyond what a window of that size shows (its
+// panel scrolls to it); answers how many.
+int SRTRC_WarnBeyondWindow(int width, int height);
 int SRTRC_PanelHeight();
 int SRTRC_PanelWidth();
 // Two placed items that lie on one another, "A and B", or "" when none do.

@@ -1,6 +1,7 @@
 // The generator's two passes: the first expands sections, repeat blocks and replace parameters of
 // the template into the temporary file; the second resolves the window sizes that need the whole
 // layout and writes the resource script.
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -396,6 +397,14 @@ int SRTRC_Generate(AtkRecord* atk, BuildModel* model, uint32_t flags, const char
     // The grid keeps controls apart; a definition it cannot lay out so is the definition's error.
     std::string overlap = SRTRC_OverlapOf();
     if (!overlap.empty()) SRTRC_CountError("Controls %s lie on one another", overlap.c_str());
+    // A window larger than the screen is made the screen's size and scrolls: each control past it
+    // is named.
+    int shownWidth = SRTRC_WindowWidth(model), shownHeight = SRTRC_WindowHeight(model);
+    if (!st.positioning) {   // the standard size at least, as the sizes are written
+        shownWidth = std::max(shownWidth, 620);
+        shownHeight = std::max(shownHeight, 400);
+    }
+    SRTRC_WarnBeyondWindow(shownWidth, shownHeight);
     // The first pass's script goes through a temporary of this process (swept at a later start
     // when a kill leaves it) and is read back for the second.
     TemporaryScript first;

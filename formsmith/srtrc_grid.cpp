@@ -151,18 +151,31 @@ int SRTRC_PanelWidth() {
     return *std::max_element(g.extent, g.extent + kGridRows);
 }
 
-// The window holds its whole scroll panel: the kit's scroll panel does not scroll, so a window
-// cut to 400 x 620 would hide every control below or right of its edge (the error line of a
-// 24-line host screen). Within that size the window is the size the layout needs.
+// The window is the size the layout needs (a 24-line host screen shows whole, its error line
+// included), up to the screen's: beyond that its scroll panel scrolls to the rest.
 int SRTRC_WindowHeight(const BuildModel* m) {
     long long used = SRTRC_PanelHeight();
-    return SRTRC_Int(used + (MDL_ControlCount(m) != 0 ? 20 : 10));
+    return SRTRC_Int(std::min<long long>(used + (MDL_ControlCount(m) != 0 ? 20 : 10), kScreenHeight));
 }
 
 int SRTRC_WindowWidth(const BuildModel* m) {
     long long widest = SRTRC_PanelWidth();
-    if (MDL_ControlCount(m) != 0) return SRTRC_Int(widest + 20);
-    return SRTRC_Int(widest <= 600 ? widest : widest + 10);
+    if (MDL_ControlCount(m) != 0) return SRTRC_Int(std::min<long long>(widest + 20, kScreenWidth));
+    return SRTRC_Int(std::min<long long>(widest <= 600 ? widest : widest + 10, kScreenWidth));
+}
+
+int SRTRC_WarnBeyondWindow(int width, int height) {
+    int warned = 0;
+    for (const GridBox& b : S_Grid().boxes) {
+        if (b.x + b.width <= width && b.y + b.height <= height) continue;
+        motbkit::Trace("WARNING - %s lies beyond what the window shows (%dx%d) and is reached by scrolling.\n", b.name.c_str(),
+                       width, height);
+        UTIL_ErrorLog("a", 1, "SRTRC", "WARNING - %s lies beyond what the window shows (%dx%d) and is reached by scrolling",
+                      b.name.c_str(), width, height);
+        MOTB_IncrWarnCount();
+        ++warned;
+    }
+    return warned;
 }
 
 long long SRTRC_FitRow(long long width) { return std::min<long long>(width, kGridWidth - 20); }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "formsmith/srtrc.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -75,10 +78,15 @@ std::string SRTRC_TitleCase(std::string text) {
             ++i;
             continue;
         }
-        if (wordStart && !SRTRC_IsSmallWord(text, i))
-            text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+        // The word's first character, of any script, in upper case (the grapheme whole).
+        size_t next = os::Utf8NextGrapheme(text, i);
+        if (wordStart && !SRTRC_IsSmallWord(text, i)) {
+            std::string upper = os::Utf8Upper(std::string_view(text).substr(i, next - i));
+            text.replace(i, next - i, upper);
+            next = i + upper.size();
+        }
         wordStart = false;
-        ++i;
+        i = next;
     }
     return text;
 }

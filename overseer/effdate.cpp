@@ -179,7 +179,7 @@ int S_PrefixNfy(void* ted, int event) {
     int result = TED_DefNfy(ted, event);
     if (event == 108) {
         std::string t = TED_GetText(ted) ? TED_GetText(ted) : "";
-        for (auto& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        t = os::Utf8Upper(t);
         TED_SetText(ted, t.c_str());
         TED_SetCursor(ted, TED_GetLen(ted));
     }

@@ -88,7 +88,7 @@ void S_TellUnstoredName(const std::string& typed, const char* stored) {
 void Add() {
     LedgerListEntry e{};
     std::string name = ChildText(g_ghostWindow, 1);
-    Copy(e.code, sizeof e.code, ChildText(g_ghostWindow, 0));
+    if (!LedgerCode_Take(ChildText(g_ghostWindow, 0), e.code)) return;
     Copy(e.name, sizeof e.name, name);
     Copy(e.number, sizeof e.number, ChildText(g_ghostWindow, 7));
     e.kind[0] = 'L';

@@ -10,6 +10,7 @@
 #include "overseer/tool.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ int S_LedgerListNfy(void* list, int event) {
             TED_SetText(RES_GetChild(g_ledgerWindow, 4), g_ledgerList[row - 1].name);
             TED_SetText(RES_GetChild(g_ledgerWindow, 5), g_ledgerList[row - 1].number);
             TED_SetText(RES_GetChild(g_ledgerWindow, 6), g_ledgerList[row - 1].kind);
-            VOBJ_SetFocus(RES_GetChild(g_ledgerWindow, 3));
+            if (EVT_GetButton() == 1) VOBJ_SetFocus(RES_GetChild(g_ledgerWindow, 3));   // a click; keys stay in the list
         }
     }
     return result;
@@ -136,7 +137,7 @@ void Assign() {
     const LedgerListEntry& e = g_ledgerList[row - 1];
     char code[5] = "    ";
     const char* typed = TED_GetText(codeField);
-    for (int i = 0; i < 4 && typed && typed[i]; ++i) code[i] = static_cast<char>(std::toupper(typed[i]));
+    if (!LedgerCode_Take(typed ? typed : "", code)) return;
     if (code[0] == ' ' || code[0] == 0) return (void)Alrt_ShowMessage(37);
     if (!std::isalnum(static_cast<unsigned char>(code[0]))) return (void)Alrt_ShowMessage(38);
     char rec[kTableRecordLength];
@@ -174,13 +175,27 @@ int S_CodeNfy(void* ted, int event) {
 
 void LedgerText_Upper(void* ted) {
     std::string t = TED_GetText(ted) ? TED_GetText(ted) : "";
-    std::string up = t;
-    for (auto& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string up = os::Utf8Upper(t);
     if (up != t) {
         int cursor = TED_GetCursor(ted);
         TED_SetText(ted, up.c_str());
-        TED_SetCursor(ted, cursor);
+        // A capital of another length in bytes moves what follows: the caret goes to the end then.
+        TED_SetCursor(ted, up.size() == t.size() ? cursor : TED_GetLen(ted));
     }
+}
+
+bool LedgerCode_Take(const std::string& typed, char code[5]) {
+    std::string up = os::Utf8Upper(typed);
+    if (up.size() > 4) {
+        Alrt_ShowText(("A ledger code takes at most 4 bytes of the ledger file: 4 letters A to Z or digits, fewer "
+                       "other letters. \"" + up + "\" has " + std::to_string(os::Utf8Count(up)) + " characters in " +
+                       std::to_string(up.size()) + " bytes; nothing was stored.")
+                          .c_str());
+        return false;
+    }
+    std::memcpy(code, "    ", 5);
+    std::memcpy(code, up.data(), up.size());
+    return true;
 }
 
 void LedgerEntry_ToRecord(const LedgerListEntry& e, char* rec) {
@@ -231,7 +246,7 @@ void LedgerTableName_Open(const char* directory) {
             for (int i = 4; i <= 6; ++i) RES_SetNfy(RES_GetChild(g_ledgerWindow, i), PlainText_Nfy);
             WIN_Init(g_ledgerWindow);
             FillLedgerList(RES_GetChild(g_ledgerWindow, 0));
-            VOBJ_SetFocus(RES_GetChild(g_ledgerWindow, 3));
+            if (EVT_GetButton() == 1) VOBJ_SetFocus(RES_GetChild(g_ledgerWindow, 3));   // a click; keys stay in the list
             WIN_RunModal(g_ledgerWindow);
             WIN_Close(g_ledgerWindow);
         }

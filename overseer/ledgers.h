@@ -1,6 +1,8 @@
 // Table records of tables.btf and ledgers.btf edited by hand: the operations both windows use.
 #pragma once
 
+#include <string>
+
 struct LedgerListEntry {
     char code[5];
     char name[21];
@@ -19,4 +21,7 @@ int Tables_Remove(const char* dir, const char* rec);
 void LedgerEntry_ToRecord(const LedgerListEntry& e, char* rec);
 LedgerListEntry LedgerEntry_FromRecord(const char* rec);
 void LedgerText_Upper(void* ted);
+// A typed ledger code in upper case, blank-padded into the record's 4 bytes; false (and the person
+// told, in characters and bytes) when it takes more than 4 bytes.
+bool LedgerCode_Take(const std::string& typed, char code[5]);
 void GhostLedger_Open(const char* directory);

@@ -15,6 +15,7 @@
 #include "wkres/appwin/dwin.h"
 #include "wkres/appwin/fwin.h"
 #include "wkres/appwin/twin.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -283,6 +284,55 @@ void S_StepColumn(void* page, ChartPage& c, int step) {
 
 // ---- Labels ------------------------------------------------------------------------------------
 
+// A label list always ends in an empty row to type a new label into, up to its limit of rows.
+constexpr int kMaxLabels = 32765;
+constexpr int kMaxLabelChars = 255;
+constexpr int kKeypadEnter = 8;   // the keypad's Enter key
+
+void S_KeepEmptyLabelRow(void* list) {
+    int rows = LBOX_GetRowCount(list);
+    const char* last = rows > 0 ? LBOX_GetText(list, rows, 1) : nullptr;
+    if (rows < kMaxLabels && (rows == 0 || (last && *last))) LBOX_SetText(list, rows + 1, 1, "");
+}
+
+void S_TellChart(const std::string& text) {
+    ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
+    ALRTW_Process(alert, nullptr);
+    ALRTW_Release(alert);
+}
+
+// The label lists: Enter or F2 edits the current label (the first when none is current), as a
+// double click on it does; an edit longer than a label holds is refused with the limit; a label
+// typed into the empty last row gets a new empty row below it.
+int S_LabelListNfy(void* list, int event) {
+    const unsigned mods = EVT_GetModifiers() & EVT_MOD_MASK;
+    const int key = EVT_GetKey();
+    bool editKey = event == KEV_KEY && !mods && (key == KEY_CODE_F1 + 1 || key == KEY_CODE_ENTER || key == kKeypadEnter);
+    if ((editKey || event == KEV_DOUBLE_CLICK) && !LBOX_IsEditorOpen(list) && LBOX_GetRowCount(list) > 0) {
+        int row = 0, col = 0;
+        LBOX_GetCurCell(list, &row, &col);
+        if (row < 1) LBOX_SetCurCell(list, 1, 1);
+        if (editKey) VOBJ_ConsumeKey(list);
+        LBOX_BeginEdit(list);
+        return 1;
+    }
+    if (event == KEV_EDIT_END) {
+        int row = 0, col = 0;
+        LBOX_GetEditCell(list, &row, &col);
+        std::string text = LBOX_GetEditText(list);
+        if (os::Utf8Count(text) > static_cast<size_t>(kMaxLabelChars)) {
+            LBOX_CancelEdit(list);
+            S_TellChart("A label holds at most " + std::to_string(kMaxLabelChars) + " characters; this one has " +
+                        std::to_string(os::Utf8Count(text)) + ". The label was not changed.");
+            return 1;
+        }
+        int result = LBOX_DefNfy(list, event);
+        if (row == LBOX_GetRowCount(list) && !text.empty() && row < kMaxLabels) LBOX_SetText(list, row + 1, 1, "");
+        return result;
+    }
+    return LBOX_DefNfy(list, event);
+}
+
 void S_LoadLabels(void* page, void* spec, const LabelSide& s) {
     int value = s.rows ? CHTSP_GetChartRowLabelChoice(spec) : CHTSP_GetChartColLabelChoice(spec);
     if (value == -1) S_Choose(page, s.choice, 0);
@@ -298,10 +348,11 @@ void S_LoadLabels(void* page, void* spec, const LabelSide& s) {
     if (!list) return;
     LBOX_Clear(list);
     int count = s.rows ? CHTSP_GetNumChartRowLabels(spec) : CHTSP_GetNumChartColLabels(spec);
-    for (int n = 0; n < count; ++n) {
+    for (int n = 0; n < count && n < kMaxLabels; ++n) {
         const char* label = s.rows ? CHTSP_GetChartRowLabel(spec, n) : CHTSP_GetChartColLabel(spec, n);
         LBOX_SetText(list, n + 1, 1, label ? label : "");
     }
+    S_KeepEmptyLabelRow(list);
 }
 
 void S_FillLabels(void* spec, const LabelSide& s, DynArray* labels) {
@@ -406,6 +457,8 @@ void S_InstallProcs(void* page) {
     for (const char* name : {"ChartType", "ChartStyle", "SourceKind", "PredefinedPart", "RowChoice", "ColChoice"})
         if (void* c = pf::Widget(page, name)) RES_SetNfy(c, &S_ChartChoice);
     if (void* f = pf::Widget(page, "ColumnNumber")) RES_SetNfy(f, &S_ColumnNumberNfy);
+    for (const LabelSide& s : kSides)
+        if (void* list = pf::Widget(page, s.list)) RES_SetNfy(list, &S_LabelListNfy);
 }
 
 // ---- The page ----------------------------------------------------------------------------------

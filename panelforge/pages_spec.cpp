@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "wkres/widgets/specs.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -392,7 +393,7 @@ int S_ColSpPage(void* page, int event) {
             fields = S_ListFields(page);
             std::string mask = pf::Text(page, "Mask");
             COLSP_SetMaskString(spec, mask.c_str());
-            COLSP_SetEditWidth(spec, static_cast<int>(mask.size()));
+            COLSP_SetEditWidth(spec, static_cast<int>(os::Utf8Count(mask)));   // characters, as the grid counts them
         }
         COLSP_FillTERMPRESSFields(spec, fields);
         VSTR_ArrayDispose(fields);

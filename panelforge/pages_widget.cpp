@@ -157,7 +157,17 @@ int S_CCBoxButton(void* button, int event) {
             ALRTW_Release(alert);
         } else if (row >= 1 && row <= count) {
             std::string map = pf::Text(page, "MapString");
-            if (map.size() < 256) t->maps[static_cast<size_t>(row) - 1] = map;
+            // A map string holds fewer than 256 characters; a longer one is refused and told.
+            size_t chars = os::Utf8Count(map);
+            if (chars < 256) {
+                t->maps[static_cast<size_t>(row) - 1] = map;
+            } else {
+                std::string text = "A map string holds at most 255 characters; this one has " + std::to_string(chars) +
+                                   ". The item keeps its map string.";
+                ALRTW_Alert* alert = ALRTW_DefInfoAlrtW(text.c_str());
+                ALRTW_Process(alert, nullptr);
+                ALRTW_Release(alert);
+            }
             S_ShowItems(page);
             LBOX_SetCurCell(list, row, 2);
         }
@@ -228,7 +238,7 @@ std::vector<std::string> S_ColumnCells(void* spec) {
     bool simple = code == 'N';
     const char* field = COLSP_GetFieldName(spec);
     const char* mask = COLSP_GetMaskString(spec);
-    std::string width = std::to_string(simple ? COLSP_GetEditWidth(spec) : static_cast<int>(mask ? std::strlen(mask) : 0));
+    std::string width = std::to_string(simple ? COLSP_GetEditWidth(spec) : static_cast<int>(mask ? os::Utf8Count(mask) : 0));
     return {RES_GetFullName(spec, name, sizeof name) ? name : "", field ? field : "", S_HeaderCell(COLSP_GetHeader(spec)),
             COLSP_GetKey(spec) ? "Yes" : "No", COLSP_GetProtected(spec) ? "Yes" : "No", label, S_FieldsCell(spec, simple),
             simple ? "<n.a.>" : (mask ? mask : ""), width};

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "platform/kit/kitevt.h"
+#include "platform/os/utf8.h"
 #include "prefkit/internal.h"
 
 int PK_Alert(ALRTW_Alert* alert, const char* text) {
@@ -20,7 +21,9 @@ bool PK_AskYes(const std::string& text) {
     return PK_Alert(ALRTW_DefQuestionAlrtW(text.c_str()), text.c_str()) == ALRTW_YES;
 }
 
-std::string PK_Upper(std::string text) {
+std::string PK_Upper(std::string text) { return os::Utf8Upper(text); }
+
+std::string PK_AsciiUpper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }

@@ -50,8 +50,16 @@ bool SaveSettings(void* window, WindowClientData* w, WindowClientData* m) {
     }
     if (GENOI_CheckMandatory(window)) return false;
     GENOI_StorePages(window, IR_WORKING);
-    // Another editor saving in the same folder finishes first; this save is then done whole.
+    // Another editor saving in the same folder finishes first; this save is then done whole. The
+    // lock is let go while any alert of the save waits for its answer, so nobody waits on that.
     PK_FolderLock lock(ir->fileName);
+    if (lock.TimedOut()) {
+        ir->changed = 1;
+        const char* text = "Another program has been saving settings in this folder for too long; nothing was saved. "
+                           "Please try again in a moment.";
+        PK_Alert(ALRTW_DefInfoAlrtW(text), text);
+        return false;
+    }
     // A failed write keeps the loaded copy as it was and marks the settings changed: the pages
     // now equal the working copy, so only the flag makes closing ask again.
     if (!IR_SaveINIFile(ir, ir->fileName)) {
@@ -131,7 +139,9 @@ void Close(void* window, WindowClientData* w, WindowClientData* m) {
             bool settingsOnly = !m || !m->profileIR || IsHLProfile(m);
             const char* ask = settingsOnly ? "Do you wish to save the current settings?"
                                            : "Do you wish to save the current profile?";
-            if (PK_Alert(ALRTW_DefQuestionAlrtW(ask), ask) == ALRTW_YES) {
+            int answer = PK_Alert(ALRTW_DefQuestionAlrtW(ask), ask);
+            if (answer == ALRTW_CANCEL) return;   // Escape: neither, the window stays with its edits
+            if (answer == ALRTW_YES) {
                 IMBAR_Command(window, settingsOnly ? 13 : 31);
                 // A save that failed (its alert said why) keeps the window open with the edits.
                 if (w->ini && w->ini->changed) return;

@@ -64,7 +64,9 @@ void SaveSettingsAs(void* window, WindowClientData* w, WindowClientData* m) {
 
 void DefaultSettings(void* window, WindowClientData* m) {
     const char* ask = "Do you wish to save the current profile? ";
-    if (PK_Alert(ALRTW_DefQuestionAlrtW(ask), ask) == ALRTW_YES) IMBAR_Command(window, 31);
+    int answer = PK_Alert(ALRTW_DefQuestionAlrtW(ask), ask);
+    if (answer == ALRTW_CANCEL) return;   // Escape: neither, nothing changes
+    if (answer == ALRTW_YES) IMBAR_Command(window, 31);
     std::string base = os::JoinPath(PK_Cwd(), "HL.INI");
     if (!os::FileExists(base)) {
         std::string found = os::FindFile("HL.INI", os::SearchPath("HL_PATH"));

@@ -10,6 +10,7 @@
 #include "platform/kit/kitevt.h"
 #include "platform/kit/kitfile.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
 #include "prefkit/savelock.h"
@@ -35,7 +36,7 @@ Parts Split(const std::string& path) {
 // A profile name: at most 8 characters, extension empty or ".PRO".
 bool ValidName(const std::string& path) {
     Parts p = Split(path);
-    return p.name.size() <= 8 && (p.ext.empty() || PK_Upper(p.ext) == ".PRO");
+    return os::Utf8Count(p.name) <= 8 && (p.ext.empty() || PK_Upper(p.ext) == ".PRO");
 }
 
 // Why a chosen profile name cannot be taken ("" when it can): a name of the wrong form, or one

@@ -31,8 +31,10 @@ int PK_Alert(ALRTW_Alert* alert, const char* text);
 // A notice with OK; a Yes/No question, true for Yes.
 int PK_Inform(const char* text);
 bool PK_AskYes(const std::string& text);
-// ASCII letters in upper case.
+// Every letter in upper case (the Unicode library's simple mapping).
 std::string PK_Upper(std::string text);
+// Upper case of the letters A to Z alone: the form earlier saves gave a password with other letters.
+std::string PK_AsciiUpper(std::string text);
 // The working folder ("." when it cannot be read).
 std::string PK_Cwd();
 // Whether the user id is the administrator's, HL (any case).

@@ -477,8 +477,17 @@ int IMBAR_ChangeProfilePassword(void* window) {
     }
     WindowClientData* m = PK_MainData(window);
     if (!m || !m->profile) return 0;
+    // The password keys the profile's cipher, whose key holds 8 bytes: a letter outside A to Z
+    // takes two or more of them.
+    if (fresh.size() > 8) {
+        std::string text = "The password was refused: it may take at most 8 bytes, that is 8 letters A to Z or digits, "
+                           "fewer of other letters. This one has " + std::to_string(os::Utf8Count(fresh)) +
+                           " characters in " + std::to_string(fresh.size()) + " bytes.";
+        SETUP_STBAR_SetMsg(window, text.c_str());
+        return 0;
+    }
     if (ProfSetPassword(m->profile, fresh.c_str()) != PROF_DONE) {
-        SETUP_STBAR_SetMsg(window, "The password was refused: at most 8 characters.");
+        SETUP_STBAR_SetMsg(window, "The password was refused.");
         return 0;
     }
     SETUP_STBAR_SetMsg(window, "Profile Password Changed successfully.");

@@ -13,9 +13,11 @@
 // editor's save and another program's settings write in that folder take turns.
 class PK_FolderLock {
 public:
-    // Waits until the folder holding the file is free, then holds it until destroyed. A folder
-    // that cannot be opened is not locked (the save goes on as before).
+    // Waits until the folder holding the file is free (at most os::FolderLockWait), then holds
+    // it until destroyed. A folder that cannot be opened is not locked (the save goes on as
+    // before); one still busy when the time runs out is not held, and TimedOut() says so.
     explicit PK_FolderLock(const std::string& file);
+    bool TimedOut() const { return lock_.TimedOut(); }
     PK_FolderLock(const PK_FolderLock&) = delete;
     PK_FolderLock& operator=(const PK_FolderLock&) = delete;
 

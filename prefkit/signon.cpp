@@ -11,6 +11,7 @@
 #include "platform/kit/kiterr.h"
 #include "platform/kit/kitevt.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "prefkit/initext.h"
 #include "prefkit/internal.h"
 #include "prefkit/prefkit.h"
@@ -27,6 +28,14 @@ bool IsPlainUserId(const std::string& id) {
     return !id.empty() && id[0] != '.' && id.find_first_of("/\\:") == std::string::npos && os::IsSafeName(id);
 }
 constexpr const char* kNotPlain = "A user id is a plain name: no '/', '\\', ':' or leading '.'.";
+
+// A user id names the profile's files and fills the profile's 8-byte field: one that takes more
+// bytes is refused with its count rather than cut ("" when it fits).
+std::string UserIdTooLong(const std::string& id) {
+    if (id.size() <= 8) return "";
+    return "A user id takes at most 8 bytes: 8 letters A to Z or digits, fewer other letters. \"" + id + "\" has " +
+           std::to_string(os::Utf8Count(id)) + " characters in " + std::to_string(id.size()) + " bytes.";
+}
 
 // The write test of an opened profile file: an append open that leaves the file as it is.
 bool ProfileWritable(_ProfileRec* prof) {
@@ -59,10 +68,13 @@ int LoadWith(_ProfileRec* prof, const std::string& id, const std::string& passwo
 int OpenProfile(_ProfileRec* prof, const std::string& id, const std::string& typed) {
     int result = LoadWith(prof, id, typed);
     if (result == PROF_DONE || result == PROF_USER_NOT_FOUND || result == PROF_NOT_ENCRYPTED) return result;
-    std::string upper = PK_Upper(typed);
-    if (upper == typed) return result;
-    result = LoadWith(prof, id, upper);
-    if (result != PROF_DONE) ProfSetPassword(prof, typed.substr(0, 8).c_str());
+    // Every letter upper-cased; then only A to Z, as saves before every letter was.
+    for (const std::string& upper : {PK_Upper(typed), PK_AsciiUpper(typed)}) {
+        if (upper == typed) continue;
+        result = LoadWith(prof, id, upper);
+        if (result == PROF_DONE) return result;
+    }
+    ProfSetPassword(prof, typed.substr(0, 8).c_str());   // the key's 8 bytes, as LoadWith takes them
     return result;
 }
 
@@ -72,7 +84,7 @@ bool ConfirmPassword(const std::string& password) {
     const char* prompt = "Please re-enter your password";
     while (true) {
         if (!GENOI_AskText(prompt, answer, "Confirm Password", 1, 0)) return false;
-        if (strcasecmp(answer, password.c_str()) == 0) return true;
+        if (os::Utf8EqualCaseless(answer, password)) return true;
         prompt = "Password does not match. Please re-enter:";
     }
 }
@@ -93,6 +105,7 @@ void SignonOk(void* button, void* window, WindowClientData* main) {
     if (PK_IsHL(id.c_str())) return Status(window, "HL is a reserved profile - please choose another.");
     if (IR_IsBlank(id.c_str())) return Status(window, "UserID may not be blank.");
     if (!IsPlainUserId(id)) return Status(window, kNotPlain);
+    if (std::string longer = UserIdTooLong(id); !longer.empty()) return Status(window, longer.c_str());
     if (IR_IsBlank(password.c_str())) return Status(window, "Password may not be blank.");
     int result = OpenProfile(main->profile, id, password);
     if (result == PROF_DONE) {
@@ -250,6 +263,7 @@ int GENOI_LoadProfile(void* window) {
     if (PK_IsHL(id.c_str())) return fail(-3, "HL is reserved and cannot be used as a userID.");
     if (IR_IsBlank(id.c_str()) || IR_IsBlank(password.c_str())) return fail(-4, "UserID or Password may not be blank.");
     if (!IsPlainUserId(id)) return fail(-3, kNotPlain);
+    if (std::string longer = UserIdTooLong(id); !longer.empty()) return fail(-3, longer.c_str());
     int result = OpenProfile(main->profile, id, password);
     if (result == PROF_DONE) {
         if (!ProfileWritable(main->profile) &&

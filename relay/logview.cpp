@@ -9,6 +9,7 @@
 #include "dkl/datawin/oicom.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "relay/relay.h"
 #include "relay/relay_internal.h"
 #include "utilbox/mslog.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr long kTail = 10000;
 constexpr size_t kMaxLine = 305;
-// Widest texts of the fields type, date, time, message, source.
+// Widest texts, in characters, of the fields type, date, time, message, source.
 constexpr size_t kWidths[5] = {5, 11, 11, 254, 14};
 constexpr const char* kHeadings[5] = {"Type", "Date", "Time", "Message", "Application"};
 // Drawn widths in pixels: wide enough for the dates and times and most of a message.
@@ -29,7 +30,7 @@ void S_AddRow(void* list, int row, const std::vector<std::string>& f) {
     for (int col = 0; col < 5; ++col) LBOX_SetText(list, row, col + 1, order[col]->c_str());
 }
 
-// Splits at "|" into exactly five non-empty fields within their widths.
+// Splits at "|" into exactly five non-empty fields within their widths in characters.
 bool S_Split(const std::string& line, std::vector<std::string>* fields) {
     fields->clear();
     size_t start = 0;
@@ -42,7 +43,7 @@ bool S_Split(const std::string& line, std::vector<std::string>* fields) {
     if (fields->size() != 5) return false;
     static const int fileOrder[5] = {1, 2, 0, 4, 3};   // date, time, type, source, message
     for (int i = 0; i < 5; ++i)
-        if ((*fields)[i].empty() || (*fields)[i].size() > kWidths[fileOrder[i]]) return false;
+        if ((*fields)[i].empty() || os::Utf8Count((*fields)[i]) > kWidths[fileOrder[i]]) return false;
     return true;
 }
 
@@ -135,7 +136,7 @@ void RELAY_LoadLogList(void* list) {
         if (lf == std::string::npos && start > 0) break;
         std::string line = buffer.substr(lineStart, end - lineStart);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > kMaxLine || !S_Split(line, &fields)) {
+        if (os::Utf8Count(line) > kMaxLine || !S_Split(line, &fields)) {
             RELAY_ShowStatus("An error occurred while parsing logfile");
             return;
         }

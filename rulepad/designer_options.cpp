@@ -65,7 +65,14 @@ int WDSETUP_WFAssignVariables(char* cursor, char* name, void* settings) {
 
 namespace rulepad {
 
-std::string UserIniFile(const std::string& path) { return path.substr(0, path.find('.')) + ".INI"; }
+// The user's INI file beside a settings file: the file's name up to its first "." with ".INI" after
+// it. Only the name is cut: a dot in a folder ("./", "my.site/") stays part of the path.
+std::string UserIniFile(const std::string& path) {
+    size_t name = path.find_last_of("/\\");
+    name = name == std::string::npos ? 0 : name + 1;
+    size_t dot = path.find('.', name);
+    return path.substr(0, dot) + ".INI";
+}
 
 DesignerOptions ReadDesignerOptions(const std::string& iniFile) {
     DesignerOptions o;

@@ -1,5 +1,9 @@
 // Unique labels for nodes inserted or pasted into the rule tree.
 #include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/os/utf8.h"
 
 #include "rulepad/rulepad.h"
 #include "rulepad/text_bits.h"
@@ -14,26 +18,12 @@ bool Taken(const std::vector<std::string>& taken, const std::string& label) {
     return std::find(taken.begin(), taken.end(), label) != taken.end();
 }
 
-
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
-size_t CharCount(const std::string& text) {
-    size_t n = 0;
-    for (char c : text)
-        if (!IsContinuation(c)) ++n;
-    return n;
-}
+size_t CharCount(const std::string& text) { return os::Utf8Count(text); }
 
-std::string CutToChars(const std::string& text, size_t n) {
-    size_t at = 0;
-    for (size_t chars = 0; at < text.size(); ++at) {
-        if (IsContinuation(text[at])) continue;
-        if (chars++ == n) break;
-    }
-    return text.substr(0, at);
-}
+// Whole graphemes only: a letter keeps its accent and a flag both its halves.
+std::string CutToChars(const std::string& text, size_t n) { return text.substr(0, os::Utf8Prefix(text, n)); }
 
 std::string MakeUniqueLabel(const std::vector<std::string>& taken, std::string label) {
     if (Blank(label)) label = "Untitled";

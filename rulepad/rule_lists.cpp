@@ -354,6 +354,7 @@ int S_CondListNfy(void* lbox, int event) {
             RULE_SetCurrentList(window, lbox);
             return rc;
         }
+        case KEV_KEY:     // the list's keys move its current row as a click does: the commands follow it
         case KEV_CELL_CLICK: {
             int rc = LBOX_DefNfy(lbox, event);
             RULE_SetCurrentList(window, lbox);

@@ -7,6 +7,8 @@
 #include <strings.h>
 
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dkl/shell/dkl.h"
@@ -224,6 +226,39 @@ void RLIST_TermTree(void* window) {
 
 // ---- Retrieve, More and the common tail ---------------------------------------------------------
 
+namespace {
+
+// The retrieval's process name is a 30-byte field of the host's request.
+constexpr size_t kRequestNameBytes = 30;
+
+bool S_ProcessNameFits(const char* name) {
+    std::string text = name ? name : "";
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text.size() <= kRequestNameBytes;
+}
+
+// Sets the request's fields; false, with the host interface's word, when it refused one.
+bool S_SetRequestFields(WFTIINSTANCE instance, const RuleCriteria* c, const RuleTreeState* state, std::string* refusal) {
+    ElogRecord rec;
+    ElogEnter(&rec, nullptr, "rule_tree", "RLIST_RequestRules", "RULEPAD", "setting the rules request");
+    char code[8];
+    std::snprintf(code, sizeof code, "%02d", 1);
+    int failed = ElogCatch(&rec, [&] {
+        const std::pair<const char*, const char*> fields[] = {
+            {"PROCESS_NAME", c->processName},
+            {"COMMON_PROCESS_FLAG", state->showCommonProcess ? "Y" : "N"},
+            {"COMMON_STAGE_FLAG", state->showCommonStage ? "Y" : "N"},
+            {"AGING_FLAG", state->showAgingRules ? "Y" : "N"}};
+        for (const auto& [name, value] : fields)
+            if (int rc = WftiSetRulesRequestField(instance, name, value, &rec)) return rc;
+        return WftiSetHeaderField(instance, "WFTI_SUB_FUNC_CD", code, &rec);
+    });
+    if (failed) *refusal = rec.text;
+    return !failed;
+}
+
+}  // namespace
+
 int RLIST_RequestRules(void* window, int commandId) {
     if (commandId == 4099) return S_SaveRules(window);
     WFTIINSTANCE instance = RLIST_GetInstance(window);
@@ -235,14 +270,21 @@ int RLIST_RequestRules(void* window, int commandId) {
         if (page) RES_Notify(page, 10004);
     if (commandId == 4097) S_ReadCriteria(window);
     RuleCriteria* c = state->criteria;
+    if (commandId == 4097 && !S_ProcessNameFits(c->processName)) {
+        RP_Info("The process name is too long to retrieve by: the host takes at most 30 characters, and fewer when "
+                "a character takes more than one byte (such as \u00DC or \u20AC).");
+        S_SetStatus("No rules were retrieved.");
+        WMGR_SetWaitState(window, 0);
+        return 0;
+    }
     WftiOpenFunctionSpecificTran(instance, "WRPMFUNC", nullptr);
-    char code[8];
-    std::snprintf(code, sizeof code, "%02d", 1);
-    WftiSetRulesRequestField(instance, "PROCESS_NAME", c->processName, nullptr);
-    WftiSetRulesRequestField(instance, "COMMON_PROCESS_FLAG", state->showCommonProcess ? "Y" : "N", nullptr);
-    WftiSetRulesRequestField(instance, "COMMON_STAGE_FLAG", state->showCommonStage ? "Y" : "N", nullptr);
-    WftiSetRulesRequestField(instance, "AGING_FLAG", state->showAgingRules ? "Y" : "N", nullptr);
-    WftiSetHeaderField(instance, "WFTI_SUB_FUNC_CD", code, nullptr);
+    std::string refusal;
+    if (!S_SetRequestFields(instance, c, state, &refusal)) {
+        RP_Info(("The rules could not be retrieved: the host interface refused the request (" + refusal + ").").c_str());
+        S_SetStatus("No rules were retrieved.");
+        WMGR_SetWaitState(window, 0);
+        return 1;
+    }
     int level = rulepad::RetrievalLevel({c->category, c->type, c->agency, c->organization});
     int result = commandId == 4097 ? WftiGetRules(instance, level, c->category, c->type, c->agency, c->organization,
                                                   state->pageSize, nullptr)

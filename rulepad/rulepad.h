@@ -14,7 +14,7 @@ namespace rulepad {
 constexpr size_t kLabelWidth = 30;
 
 // Labels are UTF-8 and limited in characters: the count of a text's characters, and the text cut
-// to at most n characters (never inside one).
+// to at most n characters (never inside a grapheme).
 size_t CharCount(const std::string& text);
 std::string CutToChars(const std::string& text, size_t n);
 

@@ -54,7 +54,7 @@ int S_RangeOKNfy(void* button, int event) {
         return rc;
     }
     if (from.size() > 30 || to.size() > 30)  // the stored range keeps 30 bytes of each value
-        return S_Message(window, "A range value holds at most 30 bytes (a letter such as \u00DC takes two)"), rc;
+        return S_Message(window, "A range value holds at most 30 characters, and fewer when a character takes more than one byte (such as \u00DC)"), rc;
     auto* block = static_cast<char*>(RES_GetClient(window));
     std::memset(block, 0, 62);
     os::Utf8CopyTo(block, 31, from);
@@ -123,7 +123,10 @@ void S_AddEntry(void* window) {
 int S_EntryNfy(void* ted, int event) {
     int rc = TED_DefNfy(ted, event);
     if (event == KEV_CHAR) VOBJ_Enable(RES_GetChild(S_Top(ted), 9));
-    if (event == 210) S_AddEntry(S_Top(ted));
+    if (event == 210) {
+        S_AddEntry(S_Top(ted));
+        VOBJ_ConsumeKey(ted);   // Enter adds the value: it does not also press the window's OK
+    }
     return rc;
 }
 

@@ -91,7 +91,7 @@ bool ParseLineFits(const char* variable, const char* value);
 
 // Rewrites the file in place so that the section holds "name = value" (replacing the variable's
 // line, else adding one at the end of the section); with a null value the line disappears.
-// Files are never shortened: a file that became shorter ends in blanks. 0; 32 raised when the
+// The file then holds its lines as they now read (nothing pads a shorter one). 0; 32 raised when the
 // section is missing; 118 raised, and the file left as it was, when the line would not fit
 // (ParseLineFits): a value is never written cut.
 int ParseSetVarValue(const char* file, const char* section, const char* variable, const char* value,

@@ -1,6 +1,6 @@
 // Parse files: rewriting a file to set, add or remove a variable or to empty a section,
-// adding a new section at its end, and writing a value whatever is missing. Rewritten files are never
-// shortened: when the text became shorter, the old length is kept and filled with blanks.
+// adding a new section at its end, and writing a value whatever is missing. A rewritten file holds
+// its lines as they now read: a value replaced by a shorter one leaves nothing behind.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +43,7 @@ bool S_ReadAll(FILE* f, std::string& out) {
 // ParseFileBatch of the file, into the batch's text.
 bool S_Replace(const std::string& path, const std::string& content) { return utilbox::ReplaceFileText(path, content); }
 
-// Replaces [writePos, readPos) of the file by text, keeping at least the old length (blanks).
+// Replaces [writePos, readPos) of the file by text.
 // A new line appended after a last line without its line end gets one first. The new content
 // goes to a temporary file renamed over the old one (through a link, to its target), so a
 // rewrite that cannot finish leaves the old file whole.
@@ -54,7 +54,6 @@ bool S_Splice(FILE* f, const std::string& path, long writePos, long readPos, std
     if (from > content.size() || to > content.size() || from > to) return false;
     if (!text.empty() && from == content.size() && from > 0 && content[from - 1] != '\n') text.insert(0, "\n");
     std::string updated = content.substr(0, from) + text + content.substr(to);
-    if (updated.size() < content.size()) updated.append(content.size() - updated.size(), ' ');
     return S_Replace(path, updated);
 }
 
@@ -224,8 +223,10 @@ int ParseWriteValueNoFail(const char* file, const char* section, const char* var
                           ElogRecord* caller) {
     ElogRecord rec;
     ElogEnter(&rec, caller, "parse", "ParseWriteValueNoFail", "UTILBOX", "writing a value into INI file");
-    int result = ParseSetVarValue(file, section, variable, value, nullptr);
-    if (result != PARSE_SECTION_NOT_FOUND) return result;
+    // A file found gets its missing section first, so the set finds it: a first write into a new
+    // section is no failure, and the error log hears of none.
+    if (utilbox::FindAlongPath(utilbox::ParseFileName(file)).empty())
+        return ParseSetVarValue(file, section, variable, value, nullptr);
     return ElogCatch(&rec, [&]() -> int {
         int created = S_CreateSection(file, section, &rec, false);
         if (created != 0 && created != PARSE_SECTION_EXISTS) return created;

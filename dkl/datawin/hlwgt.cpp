@@ -83,7 +83,11 @@ void* HLWGT_GetUserClientData(void* object) {
 int HLWGT_DocSaveDefaultField(void* widget, const char* field, const char* value) {
     std::string file, section, variable;
     if (!S_DefaultPlace(widget, field, &file, &section, &variable)) return 1;
-    return ParseWriteValueNoFail(file.c_str(), section.c_str(), variable.c_str(), value ? value : "", nullptr);
+    // The reader skips a value's leading blanks and one quote at each end: a value that starts or
+    // ends with either is written between quotes, so it reads back as it was.
+    std::string text = value ? value : "";
+    if (!text.empty() && (std::strchr(" \t\"", text.front()) || std::strchr(" \t\"", text.back()))) text = "\"" + text + "\"";
+    return ParseWriteValueNoFail(file.c_str(), section.c_str(), variable.c_str(), text.c_str(), nullptr);
 }
 
 int HLWGT_DocLoadDefaultField(void* widget, const char* field, char* value) {

@@ -2,6 +2,7 @@
 // column type, jumping on when a cell is full, restoring the cell's stored text, letting menu
 // accelerators through, and the record view on a double click. The editor's client slot holds
 // the grid it serves (set when the grid starts editing).
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "dkl/datawin/recv.h"
 #include "wkres/widgets/widgets.h"
 #include "platform/kit/kit.h"
+#include "platform/os/utf8.h"
 #include "wkres/widgets/clbox.h"
 #include "wkres/crosscalls.h"
 #include "wkres/wkres.h"
@@ -52,13 +54,18 @@ int S_Character(void* editor, void* grid, LBOX_Cell cell) {
     int limit = S_Limit(editor, grid, cell.col);
     int start = 0, end = 0;
     TED_GetSel(editor, &start, &end);
-    if (CTED_CharLen(editor) >= limit && start == end) {
-        EVT_Beep();
+    // What is typed (a grapheme may come as one key) goes in whole or not at all, and a key left
+    // out is told.
+    const char* text = EVT_GetText();
+    std::string typed = text ? text : "";
+    std::string held = TED_GetText(editor);
+    size_t selected = end > start ? os::Utf8Count(std::string_view(held).substr(static_cast<size_t>(start), static_cast<size_t>(end - start))) : 0;
+    if (os::Utf8Count(held) - selected + os::Utf8Count(typed) > static_cast<size_t>(std::max(0, limit))) {
+        TED_TellLeftOut(editor, limit);
         VOBJ_ConsumeKey(editor);
         return 1;
     }
-    const char* text = EVT_GetText();
-    TED_Insert(editor, text ? text : "");
+    TED_Insert(editor, typed.c_str());
     if (CTED_CharCursor(editor) >= limit) {
         LBOX_EndEditing(grid);
         LBOX_GoToCell(grid, cell);

@@ -322,19 +322,22 @@ BHDetailRecord* BHNAV_NewDetailRecord(void* container) {
 }
 
 std::string BHNAV_WrapLabel(const std::string& label) {
-    // Where each character starts: the wrap counts characters, and never splits one.
+    // Where each character starts: the wrap counts characters, and breaks only between graphemes,
+    // so a letter keeps its marks (the break moves back to the start of the grapheme it fell in).
     std::vector<size_t> starts;
     for (size_t i = 0; i < label.size(); ++i)
         if ((static_cast<unsigned char>(label[i]) & 0xC0) != 0x80) starts.push_back(i);
     std::string out = label;
     if (starts.empty()) return out;
-    size_t limit = starts[std::min(kWrapAt, starts.size() - 1)];
+    size_t limit = os::Utf8Boundary(label, starts[std::min(kWrapAt, starts.size() - 1)]);
     size_t blank = out.rfind(' ', limit);
     if (blank != std::string::npos) {
         out[blank] = '\n';
         return out;
     }
-    if (starts.size() > kWrapAt) out.insert(starts[kWrapAt], "-\n");
+    if (starts.size() <= kWrapAt) return out;
+    size_t cut = os::Utf8Boundary(label, starts[kWrapAt]);
+    if (cut > 0) out.insert(cut, "-\n");
     return out;
 }
 

@@ -250,7 +250,8 @@ void* CHELP_CreateInitHelpW() {
         VOBJ_Disable(button);
     }
     if (!RES_IsInitialized(help)) WIN_Init(help);
-    for (int n : {6, 8, 2, 1, 5, 9}) VOBJ_Hide(HELPW_GetPart(help, n));
+    // Close stays: a person leaves the window with it, or with Escape, without a window manager.
+    for (int n : {6, 8, 2, 1, 5}) VOBJ_Hide(HELPW_GetPart(help, n));
     if (void* optional = HELPW_GetOptPart(help)) VOBJ_Hide(optional);
     VOBJ_Rect p0{};
     VOBJ_GetRect(HELPW_GetPart(help, 0), &p0);

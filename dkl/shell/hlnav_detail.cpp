@@ -39,11 +39,21 @@ bool S_IsClientPart(int part) {
     return part == TVIEW_HIT_CLIENT || part == TVIEW_HIT_HEADING || part == TVIEW_HIT_DIVIDER || part == TVIEW_HIT_BEYOND;
 }
 
+// The top-level window the object lies in.
+void* S_TopWindowOf(void* object) {
+    void* top = object;
+    while (void* up = RES_GetParent(top)) top = up;
+    return top;
+}
+
 }  // namespace
 
 void HLNAV_TViewNfyFocusLost(void* tview, void** lbox) {
     TVIEW_DefNfy(tview, KEV_FOCUS_OUT);
     if (VOBJ_HasFocus(tview, 1)) return;   // its label editor is inside it
+    // The focus went to another window (a dialog opened from here): the selection stays, so the
+    // node is still what the window's commands and Shift+F10 act on when the focus comes back.
+    if (void* now = VOBJ_GetFocus(); now && S_TopWindowOf(now) != S_TopWindowOf(tview)) return;
     if (!S_Detail(tview)) {
         TVIEW_UnselectAll(tview);
         return;

@@ -76,6 +76,10 @@ void S_FillAppList(void* window) {
     LBOX_SetText(list, 0, 0, " ");
     LBOX_SetText(list, 0, 1, "Name");
     LBOX_SetText(list, 0, 2, "Path");
+    // The entry's number is narrow; the name and the path share the rest of the list.
+    LBOX_SetColWidth(list, 0, 32);
+    LBOX_SetColWidth(list, 1, 160);
+    LBOX_SetColWidth(list, 2, 252);
     int row = 0;
     for (int i = 0; i < CWIN_OptionsTotalDatApplications() && i <= kMaxRows; ++i) {
         std::string text = CWIN_OptionsGetNthDatApplication(i) ? CWIN_OptionsGetNthDatApplication(i) : "";

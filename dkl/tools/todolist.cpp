@@ -129,7 +129,8 @@ int S_TodoWindowNfy(void* window, int event) {
             ALRTW_Alert* alert = ALRTW_DefQuestionAlrtW("Save changes to Todo List?");
             int answer = ALRTW_Process(alert, nullptr);
             ALRTW_Release(alert);
-            if (answer == 2) S_SaveWithWait(window);
+            if (answer == ALRTW_CANCEL) return 1;   // Escape: neither, the list stays open with its changes
+            if (answer == ALRTW_YES) S_SaveWithWait(window);
             S_Unregister();
         }
     }

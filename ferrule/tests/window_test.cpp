@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ferrule/tests/ferrule_fixture.h"
-#include "platform/kit/kitmeasure.h"
+#include "platform/kit/kitevt.h"
 #include "platform/kit/tests/xscreen.h"
 
 namespace {
@@ -101,7 +101,7 @@ TEST_F(FerruleWindow, TheStatusLineKeepsAWidePathsFileNameInView) {
     const std::string shown = journal.substr(at, journal.find("\"", at) - at);
     EXPECT_NE(shown.find("\xe6\x9c\xab.DAT"), std::string::npos) << shown;
     EXPECT_NE(shown.find("..."), std::string::npos) << shown;
-    EXPECT_LE(KIT_DrawnTextWidth(shown.c_str()), 480 - 8) << shown;   // the line's width in the resource
+    EXPECT_LE(FONT_DrawnTextWidth(shown.c_str()), 480 - 8) << shown;   // the line's width in the resource
 }
 
 // A No from the script keeps the old tree; with the window seen only by the picture folder (no

@@ -287,7 +287,8 @@ void FS_ShowErrorLog(void* ted) {
     size_t n = std::fread(text.data(), 1, text.size(), file);
     std::fclose(file);
     bool more = n > kLogShown;
-    text.resize(more ? kLogShown : n);
+    text.resize(n);
+    if (more) text = os::Utf8Cut(text, std::string::npos, kLogShown);   // cut between characters
     TED_Clear(ted);
     TED_SetText(ted, text.c_str());
     if (more) {

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "formsmith/asd.h"
 #include "formsmith/errlog.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -232,16 +234,25 @@ void ReplaceChar(char* text, char from, char to) {
         if (*text == from) *text = to;
 }
 
+// The first character keeps its case; each "_" becomes a blank, and every other letter, of any
+// script, goes to lower case (the one after a "_" too, whatever it is). A grapheme whose small form
+// would take more bytes stays as it is.
 void MAP2ASD_LabelText(char* name) {
     if (!name[0]) return;
-    for (size_t i = 1; name[i]; ++i) {
-        if (name[i] == '_') {
-            name[i] = ' ';
-            if (!name[i + 1]) break;
-            ++i;
+    std::vector<std::string> graphemes = os::Utf8Graphemes(name);
+    std::string out = graphemes[0];
+    auto lower = [](const std::string& g) {
+        std::string small = os::Utf8Lower(g);
+        return small.size() > g.size() ? g : small;
+    };
+    for (size_t i = 1; i < graphemes.size(); ++i) {
+        if (graphemes[i] == "_") {
+            out += ' ';
+            if (++i == graphemes.size()) break;
         }
-        name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+        out += lower(graphemes[i]);
     }
+    std::memcpy(name, out.c_str(), out.size() + 1);   // never longer than the name
 }
 
 std::string MAP2ASD_Text(FILE* trace, FieldMap map, int firstField, int errorLines, int* errors, int* warnings) {

@@ -178,7 +178,7 @@ TEST_F(EndToEnd, DefaultBuildLaysTheWindowOutLikeItsDefinition) {
 
 // A list asking for more rows than a list holds keeps the most it holds, with a counted warning,
 // instead of losing all its rows in the kit; a list pushed to the grid's last row lies inside its
-// scroll panel, which grows to hold it.
+// scroll panel, which grows to hold it and scrolls to it (a warning names it).
 TEST_F(EndToEnd, OversizedListsKeepTheirRowsInsideTheirPanel) {
     Write("RC200.TXT", Read(kTemplates + "RC200.TXT"));
     Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
@@ -201,7 +201,9 @@ TEST_F(EndToEnd, OversizedListsKeepTheirRowsInsideTheirPanel) {
                       std::string::npos,
                   c.warned)
             << log;
-        EXPECT_NE(log.find(c.warned ? "0 Errors. 1 Warnings" : "0 Errors. 0 Warnings"), std::string::npos) << log;
+        // The list on the grid's last row lies beyond what the window shows: named, as a warning.
+        EXPECT_NE(log.find("WARNING - Lines lies beyond what the window shows"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.warned ? "0 Errors. 2 Warnings" : "0 Errors. 1 Warnings"), std::string::npos) << log;
         Compile("BIG.RC", "BIG.dat");
         ASSERT_EQ(RES_LoadFile("BIG.dat"), 1);
         void* window = WIN_Load("BIG", "BIG");
@@ -230,6 +232,26 @@ TEST_F(EndToEnd, LabelsWithBackslashesCompileAndReadBack) {
     void* window = WIN_Load("BS", "BS");
     ASSERT_NE(window, nullptr) << kit::DiagnosticText();
     EXPECT_STREQ(WIN_GetTitle(window), "Debit\\Credit \"x\" C:\\");
+}
+
+// A label's width is what the renderer draws, in every script: a Hebrew label of 7 letters (13
+// bytes) is about as wide as 7 Latin letters, not measured byte by byte.
+TEST_F(EndToEnd, LabelsOfOtherScriptsAreAsWideAsTheyAreDrawn) {
+    Write("RC200.TXT", Read(kTemplates + "RC200.TXT"));
+    Write("uni.asd", "@TABLE=\"UNI\"\n@LABEL=\"UNI\"\n@HEADER\n@LABEL=\"Head\"\n"
+                     "@TEXTEDIT\n@FIELD=\"LAT\"\n@LABEL=\"abcdefg\"\n@WIDTH=10\n"
+                     "@TEXTEDIT\n@FIELD=\"HEB\"\n@LABEL=\"\u05e9\u05dd \u05dc\u05e7\u05d5\u05d7\"\n@WIDTH=10\n@END\n");
+    Compile(kTemplates + "APPLFONT.rc", "APPLFONT.dat");
+    Compile(kTemplates + "RCBDATA.rc", "RCBDATA.dat");
+    ASSERT_EQ(RunProgram({kBin + "motbrun", "-r", "APPLFONT.dat", "-r", "RCBDATA.dat", "uni.asd"}), 0);
+    Compile("UNI.RC", "UNI.dat");
+    ASSERT_EQ(RES_LoadFile("UNI.dat"), 1);
+    void* window = WIN_Load("UNI", "UNI");
+    ASSERT_NE(window, nullptr) << kit::DiagnosticText();
+    VOBJ_Rect latin = RectOf(window, "LATLabel"), hebrew = RectOf(window, "HEBLabel");
+    int latinWidth = latin.right - latin.left, hebrewWidth = hebrew.right - hebrew.left;
+    EXPECT_GT(hebrewWidth, 20) << Read("UNI.RC");
+    EXPECT_LT(hebrewWidth, latinWidth + latinWidth / 2) << Read("UNI.RC");
 }
 
 // One definition of the layout table: a control per word, its kind first (T text edit, R radio
@@ -293,6 +315,9 @@ TEST_F(EndToEnd, DefinitionsMixingGivenAndMissingRowsBuildCleanWindows) {
         "T0w70 T0w5 T1w30 L-",                      // a field wider than its row beside a short one
         "T0w99999999999 T0w5 T1 L-",                // the widest width a definition can ask for
         "K0 K0 K0 T0w30 T0w30 T0w30 T0w30 L-",      // rows filled to their last pixel
+        "T0 T23 T46 T60 T199 L-",                   // rows past the screen's, down to the grid's last
+        ("T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 "
+         "T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 T198 L-"),   // a crowded row
     };
     struct Mode { const char* prefix; std::vector<std::string> flags; } modes[] = {
         {"P", {"-p"}}, {"N", {}}, {"A", {"-a", "-p"}}, {"B", {"-a"}},
@@ -316,6 +341,21 @@ TEST_F(EndToEnd, DefinitionsMixingGivenAndMissingRowsBuildCleanWindows) {
     for (const char* wide : {"P11", "N11", "P12", "N12", "A12", "B12"})
         EXPECT_NE(log.find("FORMBAKE complete on " + std::string(wide) + ". 0 Errors. 1 Warnings."), std::string::npos) << wide;
     EXPECT_NE(log.find("SRTRC(1):WARNING - T1 is 629 pixels wide, more than a row holds: 580 written"), std::string::npos) << log;
+    // Windows no larger than the screen, whose panels scroll to what lies beyond: the build names
+    // each control past what the window shows, as a warning.
+    for (const char* mode : {"P", "N", "A", "B"}) {
+        std::string tall = std::string(mode) + "14", crowded = std::string(mode) + "15";
+        for (const std::string& table : {tall, crowded}) {
+            std::string rc = Read(table + ".RC");
+            size_t width = rc.find("width = "), height = rc.find("height = ");
+            ASSERT_NE(height, std::string::npos) << rc;
+            EXPECT_LE(std::stoi(rc.substr(width + 8)), 1024) << table;
+            EXPECT_LE(std::stoi(rc.substr(height + 9)), 768 - 24) << table;
+        }
+        EXPECT_NE(log.find("WARNING - T5 lies beyond what the window shows"), std::string::npos) << log;
+        EXPECT_EQ(log.find("FORMBAKE complete on " + tall + ". 0 Errors. 0 Warnings."), std::string::npos) << log;
+        EXPECT_EQ(log.find("FORMBAKE complete on " + crowded + ". 0 Errors. 0 Warnings."), std::string::npos) << log;
+    }
     for (const std::string& table : tables) {
         EXPECT_NE(log.find("FORMBAKE complete on " + table + ". 0 Errors."), std::string::npos) << table << "\n" << log;
         fsmtest::LoadModule(Read(table + ".RC"));

@@ -11,6 +11,7 @@ bool HasResource(const char*, const char*) { return false; }
 Font SharedFont(const char*, const char*) { return nullptr; }
 int CharAdvance(Font, unsigned char) { return 0; }
 int FontMetricValue(Font, int) { return 0; }
+int DrawnTextWidth(const std::string&) { return 0; }
 std::string FullName(Font) { return {}; }
 std::optional<std::string> TextResource(const char*, const char*) { return std::nullopt; }
 void InfoAlert(const char*) {}

@@ -2,7 +2,7 @@
 // installation: multibyte text in a header field, in a remark kept over two host fields and in an
 // invoice's line and document text is stored whole and read back whole in a second run; text that
 // does not fit its host lines is told; the document defaults reach one line; a long invoice's lines
-// are reached by the mouse wheel, the scroll bar and Go to line, whose line takes the typing.
+// are reached by the mouse wheel, the scroll bar, its thumb and Go to line, whose line takes the typing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,8 +99,8 @@ TEST_F(CharsAndLines, AVendorsMultibyteNameAndRemarkAreKeptWhole) {
 // The invoice: a line's description of its field's full 30 characters and a document text of 719
 // characters with two-byte characters are stored whole; Save defaults and Load defaults then
 // leave the other line as it was. The next session shows both whole; a text past its 13 lines of
-// 60 characters is told and its first 780 characters kept. With 30 lines, the wheel and the scroll
-// bar move the shown lines, and the line Go to line reached takes what the person types.
+// 60 characters is told and its first 780 characters kept. With 30 lines, the wheel, the scroll
+// bar and a drag of its thumb move the shown lines, and the line Go to line reached takes what the person types.
 TEST_F(CharsAndLines, AnInvoicesTextDefaultsAndLongListOfLines) {
     const std::string text = CharsRepeated("Gr\u00FC\u00DFe aus K\u00F6ln, Lieferung \u00FCber Tor S\u00FCd. ", 719);
     Result first = DesktopText("type Win1.Lines.Row#3.DESCR \"" + kCharsLine + "\"\nclick Win1.Header.VEND_NUM\n"
@@ -130,6 +130,7 @@ TEST_F(CharsAndLines, AnInvoicesTextDefaultsAndLongListOfLines) {
                                "type TextTable.TEXT_LINE \"" + tooLong + "\"\npress TextTable.OK\n"
                                "note wheel\nwheel Win1 399 213 down\ndump Win1\n"
                                "note bar\nhit Win1 660 277\ndump Win1\n"
+                               "note thumb\nsweep Win1 660 207 Win1 660 400\ndump Win1\n"
                                "note goto\nclick Win1.Lines.Row#1.DESCR\nchoose Win1 65479\ntype Win1.LineNum \"25\"\npress Win1.OK\n"
                                "keys Win1 12.34 {Tab} Gone {Tab}\nnote end\nchoose Win1 2059\nanswer no\n"
                                "close Win1\nclose Win1\nanswer yes\n", kCharsInvoice);
@@ -151,11 +152,51 @@ TEST_F(CharsAndLines, AnInvoicesTextDefaultsAndLongListOfLines) {
     };
     EXPECT_TRUE(shown("wheel", 9) && !shown("wheel", 3)) << DesktopSession::Step(again.journal, "wheel");
     EXPECT_TRUE(shown("bar", 15) && !shown("bar", 9)) << DesktopSession::Step(again.journal, "bar");
+    // The bar's thumb dragged to the bottom shows the last lines.
+    EXPECT_TRUE(shown("thumb", 30) && !shown("thumb", 15)) << DesktopSession::Step(again.journal, "thumb");
     EXPECT_EQ(LineField(25, "LINE_AMT"), "       12.34") << DesktopSession::Step(again.journal, "goto");   // right-aligned
     EXPECT_EQ(LineField(25, "DESCR"), "Gone");
     EXPECT_EQ(HostStrings(db_, "SELECT value FROM document_values WHERE doc_key = '|||INV|AP|00000001|' AND component = 'DOCH' "
                                "AND field_name = 'VEND_NUM'"),
               std::vector<std::string>{"V100"});
+}
+
+}  // namespace
+
+namespace {
+
+// Save defaults and Load defaults reach line 1 of a 30-line invoice however a person's Page Down
+// scrolled it, and a value's leading blanks come back: the shown top line and the other view's
+// top line keep theirs. The desktop's traces stay off its standard output.
+TEST_F(CharsAndLines, DefaultsReachLineOneOfAScrolledInvoice) {
+    std::string more;
+    for (int n = 3; n <= 30; ++n)
+        more += "INSERT INTO document_lines VALUES ('|||INV|AP|00000001|', 'DOCD', " + std::to_string(n) + ");"
+                "INSERT INTO document_values VALUES ('|||INV|AP|00000001|', 'DOCD', " + std::to_string(n) + ", 'LINE_AMT', '" +
+                std::to_string(n) + ".00'), ('|||INV|AP|00000001|', 'DOCD', " + std::to_string(n) + ", 'DESCR', 'Line " +
+                std::to_string(n) + "'), ('|||INV|AP|00000001|', 'DOCD', " + std::to_string(n) + ", 'ACCOUNT', '6100');";
+    HostRun(db_, more);
+    const std::string blanks = "   Gr\u00FC\u00DFe vorn";
+    // Row#1 is the list's hidden template: Row#2 shows line 1.
+    Result save = DesktopText("type Win1.Lines.Row#2.DESCR \"" + blanks + "\"\nclick Win1.Lines.Row#3.DESCR\n"
+                              "keys Win1 {PageDown}\nnote scrolled\ndump Win1\nnote saved\nchoose Win1 65511\n"
+                              "close Win1\nanswer no\nclose Win1\nanswer yes\n", kCharsInvoice);
+    ExpectClean(save);
+    EXPECT_FALSE(CharsHas(save.journal, "\nerror ")) << save.journal;
+    EXPECT_TRUE(CharsHas(Step(save.journal, "scrolled"), "Lines.Row.DESCR CTEd \"Line 4\"")) << save.journal;
+    EXPECT_FALSE(CharsHas(save.output, "Returning NULL")) << save.output;
+    EXPECT_EQ(LineField(1, "DESCR"), "Copier paper");   // the invoice itself was not saved
+
+    Result load = DesktopText("click Win1.Lines.Row#3.DESCR\nkeys Win1 {PageDown}\nnote loaded\nchoose Win1 65512\n"
+                              "dump Win1\nchoose Win1 2059\nanswer no\nclose Win1\nclose Win1\nanswer yes\n", kCharsInvoice);
+    ExpectClean(load);
+    EXPECT_FALSE(CharsHas(load.journal, "\nerror ")) << load.journal;
+    EXPECT_EQ(LineField(1, "DESCR"), blanks) << Read(os::JoinPath(demo_, "INVDFT.INI"));
+    EXPECT_EQ(LineField(1, "LINE_AMT"), "4.50");
+    EXPECT_EQ(LineField(4, "DESCR"), "Line 4") << Step(load.journal, "loaded");
+    EXPECT_EQ(LineField(4, "LINE_AMT"), "4.00");
+    EXPECT_EQ(LineField(2, "DESCR"), "Toner");
+    EXPECT_FALSE(CharsHas(load.output, "Returning NULL")) << load.output;
 }
 
 }  // namespace

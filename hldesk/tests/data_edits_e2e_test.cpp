@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -417,6 +419,69 @@ TEST_F(DataEdits, TheGridDrawsTheColoursChosenInTheOptions) {
     // In the picture: PAPER's Price (a protected column), TONER's Description (the row clicked).
     EXPECT_EQ(PixelOf(picture, 545, 197), "255,0,0") << r.journal;
     EXPECT_EQ(PixelOf(picture, 320, 217), "255,215,0") << r.journal;
+}
+
+}  // namespace
+
+namespace {
+
+// Characters typed past a full description go on into the Due cell, which refuses them as no
+// date with a word before anything is stored; a date typed there is stored.
+TEST_F(DataEdits, ADateCellRefusesWhatIsNotADate) {
+    auto [keys, typed] = TypedInGrid("\u00FC", 30);
+    Result r = DesktopText(kVendorItems + "click Win1.Lines_LBOX 2 2\n" + keys + "key Win1.Lines_LBOX 1 r\n"
+                           "key Win1.Lines_LBOX 1 d\nclick Win1.Lines_LBOX 3 2\nnote typed\ndump Win1\n"
+                           "click Win1.Lines_LBOX 4 3\nkeys Win1 010227\nclick Win1.Lines_LBOX 5 2\nnote end\n" + kStoreAndExit);
+    ExpectClean(r);
+    EXPECT_TRUE(Has(r.journal, "alert info \"\\\"rd\\\" is not a date (DD MM YY).\"")) << r.journal;
+    auto due = [&](int row, const char* field) {
+        auto v = HostStrings(db_, "SELECT value FROM table_rows WHERE table_name = 'VITM' AND row_key = 'V100' AND row_no = " +
+                                      std::to_string(row) + " AND field_name = '" + field + "'");
+        return v.empty() ? std::string("(none)") : v[0];
+    };
+    EXPECT_EQ(ItemField("DESCR")[1], typed);
+    EXPECT_NE(due(2, "DUE_D"), "rd");
+    EXPECT_EQ(due(2, "DUE_D").find_first_not_of(" 0123456789"), std::string::npos) << due(2, "DUE_D");
+    EXPECT_EQ(due(4, "DUE_D"), "01");
+    EXPECT_EQ(due(4, "DUE_M"), "02");
+    EXPECT_EQ(due(4, "DUE_Y"), "27");
+}
+
+}  // namespace
+
+namespace {
+
+// How many pixels of a picture have the colour "r,g,b" (within the rounding of a drawn colour).
+int PixelsOfColour(const std::string& png, int r, int g, int b) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    int n = 0;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < cairo_image_surface_get_height(s); ++y)
+            for (int x = 0; x < cairo_image_surface_get_width(s); ++x) {
+                uint32_t c = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+                n += std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 2 && std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 2 &&
+                     std::abs(static_cast<int>(c & 0xFF) - b) <= 2;
+            }
+    }
+    cairo_surface_destroy(s);
+    return n;
+}
+
+// An area chart of three rows' prices (one column each) draws every series: the largest, first,
+// hides neither of the others.
+TEST_F(DataEdits, AnAreaChartOfOneColumnShowsEverySeries) {
+    std::string picture = os::JoinPath(dir_, "area.png");
+    Result r = DesktopText(kVendorItems + "click Win1.Lines_LBOX 2 2\nkey Win1.Lines_LBOX 22 0 16\nkey Win1.Lines_LBOX 22 0 16\n"
+                           "press Win1.Header.CHART_PRICES\npress ChartWin.CHART_AREA\npress ChartWin.Refresh\nsnap ChartWin " +
+                           picture + "\nclose ChartWin\nclose Win1\nanswer no\nclose Win1\nanswer yes\n");
+    ExpectClean(r);
+    EXPECT_NE(r.journal.find("type 3"), std::string::npos) << r.journal;
+    EXPECT_GT(PixelsOfColour(picture, 51, 102, 204), 100) << r.journal;   // TONER
+    EXPECT_GT(PixelsOfColour(picture, 217, 84, 26), 100) << r.journal;    // STAPLER
+    EXPECT_GT(PixelsOfColour(picture, 51, 161, 43), 100) << r.journal;    // INK
 }
 
 }  // namespace

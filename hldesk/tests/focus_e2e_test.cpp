@@ -4,6 +4,7 @@
 // person selected (by clicks and from the keyboard).
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,59 @@ TEST_F(DesktopFocus, AClickIntoAChildWindowsBodyMakesItActive) {
     std::string vendor = Step(r.journal, "vendor");
     EXPECT_FALSE(Holds(vendor, "error")) << vendor;
     EXPECT_TRUE(Holds(vendor, "[PAPER|Copier paper, A4|4.50]")) << vendor;
+}
+
+// A person's keys around the desktop's dialogs: after Options is left by Escape the tree keeps its
+// business area selected, so Shift+F10 opens that area's pop-up menu, not the navigator's own;
+// after Close all the first Shift+Tab moves; the help window is left by Escape and by Alt+F4 (no
+// window manager); Separator chosen with Down in the customisation's special list enables Add as
+// a click on it does; Apply that turns itself off hands the focus on to the next control.
+TEST_F(DesktopFocus, DialogsHandTheKeysBackAndEveryWindowIsLeftByKeys) {
+    Result r = DesktopText("node Win1.Tree \" Business Areas \"\nkeys Win1 {Right} {Down}\nchoose Win1 1552\nkeys Win1 {Escape}\n"
+                           "note options\nkeys Win1 {Shift+F10}\npopup 0\n"
+                           "node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\nchoose Win1 3001\n"
+                           "note close all\nkeys Win1 {Shift+Tab}\nkeys Win1 {Shift+Tab}\n"
+                           "note help\nchoose Win1 65504\nkeys HelpWindow {Escape}\nnote help again\nchoose Win1 65504\n"
+                           "keys HelpWindow {Alt+F4}\n"
+                           "note separator\nchoose Win1 65496\nkey CustToolbarWin.LBoxSButtons 22\npress CustToolbarWin.AddPBut\n"
+                           "dump CustToolbarWin\npage CustToolbarWin.NBook1 1\nclick CustToolbarWin.LBoxButtons 1 1\n"
+                           "type CustToolbarWin.STEdHelpCaption \"Another\"\nkey CustToolbarWin.PButApply 1 \" \"\n"
+                           "note applied\nkeys CustToolbarWin {Tab}\n"
+                           "close CustToolbarWin\nanswer no\nnote end\nclose Win1\nanswer yes\n");
+    ExpectClean(r);
+    std::string options = Step(r.journal, "options");
+    EXPECT_TRUE(Holds(options, "popup BFuncActObjNodePopup -> 0")) << options;
+    std::string raw = Read(os::JoinPath(dir_, "journal.txt"));   // with the keys' own lines
+    size_t from = raw.find("note close all"), to = raw.find("note help", from);
+    std::vector<std::string> keys;
+    std::istringstream lines(raw.substr(from, to - from));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("> key Win1.", 0) == 0) keys.push_back(line);
+    ASSERT_EQ(keys.size(), 2u) << raw.substr(from, to - from);
+    EXPECT_NE(keys[0], keys[1]);
+    // Escape and Alt+F4 put the help window away (for its next use) and give the keys back to the
+    // desktop, whose menu opens it again.
+    EXPECT_TRUE(Holds(Step(r.journal, "help again"), "open HelpWindow")) << r.journal;
+    EXPECT_LT(raw.find("> key HelpWindow.Contents 3"), raw.find("note help again")) << raw;
+    EXPECT_LT(raw.find("> key HelpWindow 54 \"\" 32"), raw.find("note separator")) << raw;
+    EXPECT_TRUE(Holds(Step(r.journal, "separator"), "Separator Button")) << Step(r.journal, "separator");
+    // Apply, pressed by Space, turns itself off: the focus went on to the next control, where the
+    // Tab starts.
+    size_t applied = raw.find("note applied");
+    std::string tab = raw.substr(raw.find("> key CustToolbarWin.", applied));
+    tab = tab.substr(0, tab.find('\n'));
+    EXPECT_TRUE(tab == "> key CustToolbarWin.PButReset 7" || tab == "> key CustToolbarWin.DeletePBut 7") << tab;
+}
+
+// The chart window is left by Escape and by Ctrl+F4, as the desktop's other child windows are by
+// Ctrl+F4.
+TEST_F(DesktopFocus, TheChartWindowIsLeftByEscapeAndCtrlF4) {
+    Result r = DesktopText(kFocusVendorItems + "click Win1.Lines_LBOX 1 2\nclick Win1.CHART_PRICES\nkeys Win1 {Escape}\n"
+                           "note escape\nclick Win1.Lines_LBOX 1 2\nclick Win1.CHART_PRICES\nkeys Win1 {Ctrl+F4}\n"
+                           "note end\nclose Win1\nanswer no\nclose Win1\nanswer yes\n");
+    ExpectClean(r);
+    EXPECT_LT(r.journal.find("close ChartWin"), r.journal.find("note escape")) << r.journal;
+    EXPECT_TRUE(Holds(Step(r.journal, "escape"), "close ChartWin")) << r.journal;
 }
 
 }  // namespace

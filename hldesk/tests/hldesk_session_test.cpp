@@ -407,3 +407,59 @@ TEST_F(DesktopSession, ClosesWhileTheToolbarIsCustomisedAskFirstAndSave) {
 }
 
 }  // namespace
+
+// A toolbar caption with a double quote is refused at its field with a word, and nothing of it
+// reaches the button; the caption typed instead is saved and reads back equal in the next start.
+TEST_F(DesktopSession, AToolbarCaptionWithAQuoteIsRefusedAndASavedOneReadsBackEqual) {
+    const std::string caption = "Open quick doc \u00FC \u00E9\u0301";
+    Result first = DesktopText("choose Win1 65496\npage CustToolbarWin.NBook1 1\nselect CustToolbarWin.LBoxButtons 2 1\n"
+                               "type CustToolbarWin.STEdHelpCaption \"Open \\\"quick\\\" doc\"\npress CustToolbarWin.PButApply\n"
+                               "press CustToolbarWin.PButOK\nnote refused\ndump CustToolbarWin\nnote typed\n"
+                               "type CustToolbarWin.STEdHelpCaption \"" + caption + "\"\npress CustToolbarWin.PButApply\n"
+                               "press CustToolbarWin.PButOK\nanswer yes\nfile TBMAIN.tba\nanswer yes\nclose Win1\nanswer yes\n");
+    ExpectCleanRun(first);
+    std::string refused = Step(first.journal, "refused");
+    EXPECT_NE(first.journal.find("alert info \"A button's caption may not contain a double quote (\\\").\""), std::string::npos)
+        << first.journal;
+    EXPECT_NE(refused.find("dump CustToolbarWin"), std::string::npos) << refused;   // the window stays for the correction
+    EXPECT_EQ(Read(os::JoinPath(demo_, "TBMAIN.tba")).find("quick\""), std::string::npos)
+        << Read(os::JoinPath(demo_, "TBMAIN.tba"));
+
+    Result second = DesktopText("note toolbar\ndump Win1\nclose Win1\nanswer yes\n");
+    ExpectCleanRun(second);
+    EXPECT_NE(Step(second.journal, "toolbar").find("|" + caption + "|"), std::string::npos) << Step(second.journal, "toolbar");
+}
+
+// The Go To set-up, the toolbar's customisation window (both pages) and Options pass the layout
+// check: every text whole, every field labelled, nothing outside its window; the customisation
+// window opens where the program puts it. Their pictures are kept for a look (HL_KIT_PICTURES).
+TEST_F(DesktopSession, TheDesktopsSmallWindowsPassTheLayoutCheck) {
+    const std::string pictures = os::JoinPath(dir_, "pictures");
+    fs::create_directories(pictures);
+    Result r = DesktopText("choose Win1 1538\nnote goto\ndump Setup\nlayout Setup\nsnap Setup " + pictures + "/goto.png\npress Setup.Cancel\n"
+                           "choose Win1 65496\nnote toolbar\ndump CustToolbarWin\nlayout CustToolbarWin\nsnap CustToolbarWin " + pictures +
+                           "/toolbar1.png\npage CustToolbarWin.NBook1 1\nlayout CustToolbarWin\nsnap CustToolbarWin " + pictures +
+                           "/toolbar2.png\npress CustToolbarWin.PButCancel\nchoose Win1 1552\nnote options\nlayout Win1\n"
+                           "snap Win1 " + pictures + "/options.png\npress Win1.Cancel\nnote end\nclose Win1\nanswer yes\n");
+    ExpectCleanRun(r);
+    for (const char* step : {"goto", "toolbar", "options"}) {
+        std::string seen = Step(r.journal, step);
+        EXPECT_NE(seen.find(": clean"), std::string::npos) << seen;
+        for (const char* kind : {": cut", ": outside", ": overlaps", ": unlabelled"})
+            EXPECT_EQ(seen.find(kind), std::string::npos) << seen;
+    }
+    // The set-up is as large as its two labelled groups and buttons need, not a bare 640x440.
+    EXPECT_NE(Step(r.journal, "goto").find("dump"), std::string::npos);
+    std::string png = Read(pictures + "/goto.png");   // the size stands in the header, big-endian
+    ASSERT_GE(png.size(), 24u);
+    auto word = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_LT(word(16), 400) << word(16) << "x" << word(20);
+    EXPECT_LT(word(20), 260) << word(16) << "x" << word(20);
+    for (const char* label : {"Label \"List the items in\"", "Label \"When an item is chosen\"", "Label \"Menu commands\"",
+                              "Label \"Caption\""})
+        EXPECT_NE(r.journal.find(label), std::string::npos) << label;
+    if (const char* keep = std::getenv("HL_KEEP_PICTURES")) fs::copy(pictures, keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}

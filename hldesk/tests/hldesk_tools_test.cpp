@@ -347,14 +347,14 @@ std::string ToolsDrag(int x, int y, int x2, int y2) {
 // refuses it: the tree and file stay as they were and the toolbar's window button still works
 // (it held the records a move would have freed).
 TEST_F(HldeskTools, AnOpenBusinessFunctionOrAreaIsNotMovedByADrag) {
-    // The navigator brought up over the opened window by its toolbar button, both areas opened: the
-    // tree's rows as drawn (AlphaArea, FnOne and BetaArea at 219, 239 and 279).
+    // The navigator brought up over the opened window by its toolbar button (where it was), both
+    // areas opened: the tree's rows as drawn (AlphaArea, FnOne and BetaArea at 195, 215 and 255).
     struct Case {
         const char* dragged;
         int x, y;
         const char* refusal;
-    } cases[] = {{"FnOne", 126, 239, "Can not cut or delete a Business Function when one of its windows is open."},
-                 {"AlphaArea", 121, 219, "Can not cut or delete a Business Area when one of its Business Functions is open."}};
+    } cases[] = {{"FnOne", 102, 215, "Can not cut or delete a Business Function when one of its windows is open."},
+                 {"AlphaArea", 97, 195, "Can not cut or delete a Business Area when one of its Business Functions is open."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dragged);
         const std::string refusal = c.refusal;
@@ -362,7 +362,7 @@ TEST_F(HldeskTools, AnOpenBusinessFunctionOrAreaIsNotMovedByADrag) {
         ASSERT_TRUE(os::WriteWholeFile(bf, kBaseHierarchy));
         std::string script = "node Win1.Tree \" Business Areas \"\nnode Win1.Tree \"AlphaArea\"\ndclick Win1.BFuncPanel \"FnOne\"\n"
                              "hit Win1 52 547\nclick Win1.Tree \" Business Areas \" expander\nclick Win1.Tree \"AlphaArea\" expander\n" +
-                             ToolsDrag(c.x, c.y, 117, 279) + "dump Win1\ntoolbar Win1.Panel.BFTBar 6\nclose Win1\nanswer yes\nanswer no\n";
+                             ToolsDrag(c.x, c.y, 93, 255) + "dump Win1\ntoolbar Win1.Panel.BFTBar 6\nclose Win1\nanswer yes\nanswer no\n";
         std::string journal, errors;
         ASSERT_EQ(Run({"tools-signon.txt", script}, &journal, &errors), 0) << errors << journal;
         EXPECT_NE(journal.find(std::string("Message1 TextEdit \"") + refusal + "\""), std::string::npos) << journal;
@@ -836,3 +836,26 @@ TEST_F(HldeskTools, SaveAsWithTheProposedNameWritesThatFile) {
 }
 
 }  // namespace
+
+// A business function's label wrapped in the detail list breaks between graphemes: a letter with a
+// combining accent, or a Hebrew letter with its point, where the wrap falls keeps its mark and
+// goes whole to the next line.
+TEST_F(HldeskTools, TheDetailListWrapsALabelBetweenGraphemes) {
+    struct Case {
+        const char* label;
+        const char* wrapped;
+    } cases[] = {{"ABCDEFGHIJKLMNOPe\u0301xyz", "ABCDEFGHIJKLMNOP-\\ne\u0301xyz"},
+                 {"\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05E9\u05BC\u05EA\u05EA\u05EA",
+                  "\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE\u05DE-\\n\u05E9\u05BC\u05EA\u05EA\u05EA"}};
+    std::string hierarchy = kBaseHierarchy;
+    const std::string two = "Label = FnTwo\n", three = "Label = FnThree\n";
+    hierarchy.replace(hierarchy.find(two), two.size(), std::string("Label = ") + cases[0].label + "\n");
+    hierarchy.replace(hierarchy.find(three), three.size(), std::string("Label = ") + cases[1].label + "\n");
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(demo_, "DEMO.BF"), hierarchy));
+    std::string journal, errors;
+    // A click on a detail row names the row by its text as drawn: the wrapped label.
+    std::string script = "node Win1.Tree \"FnOne\"\nclick Win1.BFuncPanel \"" + std::string(cases[0].wrapped) + "\"\n" +
+                         "node Win1.Tree \"" + cases[1].label + "\"\nclick Win1.BFuncPanel \"" + cases[1].wrapped + "\"\n";
+    ASSERT_EQ(Run({"tools-signon.txt", script + "close Win1\nanswer yes\nanswer no\n"}, &journal, &errors), 0) << errors;
+    EXPECT_EQ(journal.find("error"), std::string::npos) << journal;
+}

@@ -221,9 +221,13 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     StartHost("");
     std::string build = "press Shell.BUILD\npress Win1.OK\npress DictBuild.START\n"
                         // A person's keys: no code is assigned per key, the one code at Assign.
-                        "click LedgerTableNameWin.CODE\nkeys LedgerTableNameWin pay1\npress LedgerTableNameWin.ASSIGN\n"
+                        // A code of 3 characters in 5 bytes does not fit the file's 4: refused and told.
+                        "type LedgerTableNameWin.CODE \"a\u00c4\u00d6\"\npress LedgerTableNameWin.ASSIGN\n"
+                        "click LedgerTableNameWin.CODE\nkeys LedgerTableNameWin {Ctrl+A} pay1\npress LedgerTableNameWin.ASSIGN\n"
                         "type LedgerTableNameWin.CODE \"GLAC\"\nenter LedgerTableNameWin.CODE\n"
-                        "press LedgerTableNameWin.CLOSE\ndump DictBuild\npress DictBuild.CLOSE\n"
+                        "press LedgerTableNameWin.CLOSE\ndump DictBuild\n"
+                        // The build's log takes the focus by Tab (its keys scroll it), round the window.
+                        "keys DictBuild {Tab} {Tab} {Tab} {Tab}\npress DictBuild.CLOSE\n"
                         // A ghost ledger of table 0001, a refused code, the printed list.
                         "press Shell.GHOST\npress Win1.OK\nlayout GhostLedger\nclick GhostLedger.LIST 1 2\n"
                         "type GhostLedger.CODE \"gl2\"\ntype GhostLedger.NAME \"second ledger\"\npress GhostLedger.ADD\n"
@@ -233,6 +237,9 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         "press GhostLedger.ADD\n"
                         "type GhostLedger.CODE \"CUST\"\ntype GhostLedger.NAME \"CLASH\"\npress GhostLedger.ADD\n"
                         "press GhostLedger.PRINT\n"
+                        // Every letter upper-cased; a code of 4 bytes taken, one of 6 refused and told.
+                        "type GhostLedger.CODE \"\u00e4\u00f6\"\ntype GhostLedger.NAME \"gr\u00fc\u00dfe\"\npress GhostLedger.ADD\n"
+                        "type GhostLedger.CODE \"\u00c4\u00d6\u00dc\"\ntype GhostLedger.NAME \"three\"\npress GhostLedger.ADD\n"
                         // One more by a person's keys alone: Tab goes code, name, table number, Add.
                         "click GhostLedger.CODE\nkeys GhostLedger {Ctrl+A} gl3 {Tab} third {Tab} 0006 {Tab} {Space}\n"
                         "press GhostLedger.CLOSE\n"
@@ -242,6 +249,7 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                         "click EffectiveDate.LIST 1 2\npress EffectiveDate.CHANGE\ndump EffectiveDate\n"
                         "press EffectiveDate.CLOSE\n";
     ASSERT_EQ(Run(SignOn() + Register() + Download() + build + "press Shell.CLOSE\n"), 0) << journal_;
+    EXPECT_NE(journal_.find("> key DictBuild.LOG 7"), std::string::npos) << journal_;
     std::string app = dir_ + "/apps/FIN.V2/";
     std::string expected = std::string(HL_TEST_DATA) + "/dictbuild/expected/";
     auto dump = [&](const char* file) {
@@ -253,7 +261,11 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
                                   "PAY1PAYROLL MASTER      0002T\\x00\n") << journal_;
     EXPECT_EQ(dump("ledgers.btf"), "GL2 SECOND LEDGER       0001L\\x00\nGL3 THIRD               0006L\\x00\n"
                                    "GL4 M\\xC3\\x9CLLER & S\\xC3\\x96HNE, B 0001L\\x00\n"
-                                   "GLACGENERAL LEDGER      0001L\\x00\n");
+                                   "GLACGENERAL LEDGER      0001L\\x00\n"
+                                   "\\xC3\\x84\\xC3\\x96GR\\xC3\\x9C\\xE1\\xBA\\x9EE            0001L\\x00\n");
+    size_t told = journal_.find("A ledger code takes at most 4 bytes of the ledger file");
+    ASSERT_NE(told, std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("\u00c4\u00d6\u00dc\\\" has 3 characters in 6 bytes; nothing was stored.", told), std::string::npos) << journal_;
     EXPECT_NE(journal_.find("alert info \"The ledger file holds 20 bytes of a name: \\\"\xC3\x9CRO\\\" was not stored.\""), std::string::npos)
         << journal_;
     EXPECT_EQ(ReadFile(app + "emldlst.txt"), "List of Files.\n--------------\n"

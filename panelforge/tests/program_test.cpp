@@ -3,6 +3,7 @@
 // window classes load the edited objects with the new values; a cancelled page changes nothing;
 // the real vendor library of the demo round-trips an edit of its grid.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,6 +187,17 @@ TEST_F(Program, TheEditorWindowOffersItsCommandsAndAsksBeforeDroppingEdits) {
     EXPECT_TRUE(ProgramHas(script, "object Added : FldSp")) << script;
 }
 
+// Escape in the editor's own window (its list focused, no page open) ends nothing: the editor
+// stays and goes on to its next command.
+TEST_F(Program, EscapeInTheEditorsWindowLeavesTheEditorOpen) {
+    std::string journal = Run("forms.dat", "select ResEditor.Resources 1 1\nkeys ResEditor {Down} {Escape}\n"
+                                           "note stayed\ndump ResEditor\nredit quit\n");
+    size_t stayed = journal.find("note stayed");
+    ASSERT_NE(stayed, std::string::npos) << journal;
+    EXPECT_EQ(journal.find("close ResEditor"), journal.find("close ResEditor", stayed)) << journal;
+    EXPECT_TRUE(ProgramHas(journal.substr(stayed), "[FORMS.Acct|object : FldSp]")) << journal;
+}
+
 // Deleting a resource that others name asks first, on the menu and through the script alike; No
 // keeps it.
 // Drawn as they open, the editor's window and every page (the chart page of a second library
@@ -271,6 +283,58 @@ TEST_F(Program, ChartsNameOnlyWindowsOfTheirOwnModule) {
     journal = Run("charts.dat", "answer no\nredit delete CHARTS.Win2\nredit quit\n");
     EXPECT_TRUE(ProgramHas(journal, "\"CHARTS.Win2 is used by CHARTS.Sales. Delete it all the same?\" -> no")) << journal;
     EXPECT_TRUE(ProgramHas(Decompile("charts.dat"), "window Win2 : CWin"));
+}
+
+// Chart labels are added and edited from the keys: the label list always ends in an empty row,
+// Enter or F2 opens the focused label, and a label typed into the last row brings a new empty row;
+// a label longer than 255 characters is refused and told.
+TEST_F(Program, ChartLabelsAreAddedAndEditedFromTheKeys) {
+    Compile(std::string(HL_TEST_DATA) + "/chart.rc", "charts.dat");
+    std::string tooLong(256, 'x');
+    std::string journal = Run("charts.dat",
+                              "redit open CHARTS.Costs\npress Page.LabelsTab\npick Page.ColChoice 2\n"
+                              "key Page.ColLabels 10\ntype Page.ColLabels \"North\"\nenter Page.ColLabels\n"
+                              "select Page.ColLabels 2 1\nkey Page.ColLabels 52\ntype Page.ColLabels \"S\u00fcd \u5357\"\nenter Page.ColLabels\n"
+                              "select Page.ColLabels 3 1\nkey Page.ColLabels 10\ntype Page.ColLabels \"" + tooLong + "\"\nenter Page.ColLabels\n"
+                              "select Page.ColLabels 3 1\nkey Page.ColLabels 10\ntype Page.ColLabels \"East\"\nenter Page.ColLabels\n"
+                              "redit ok\nredit open CHARTS.Sales\npress Page.LabelsTab\n"
+                              "select Page.ColLabels 3 1\nkey Page.ColLabels 52\ntype Page.ColLabels \"Q3\"\nenter Page.ColLabels\n"
+                              "redit ok\nredit save CHARTS\nredit quit\n");
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
+    EXPECT_TRUE(ProgramHas(journal, "alert info \"A label holds at most 255 characters; this one has 256.")) << journal;
+    std::string script = Decompile("charts.dat");
+    EXPECT_TRUE(ProgramHas(script, "ChartColLabels = (\"North\", \"S\u00fcd \u5357\", \"East\")")) << script;
+    EXPECT_TRUE(ProgramHas(script, "ChartColLabels = (\"Q1\", \"Q2\", \"Q3\")")) << script;
+}
+
+// Lengths a person's text meets count characters: a map string of 86 CJK characters (258 bytes)
+// is taken and one of 256 characters refused and told; a column's edit width is its mask's
+// length in characters.
+TEST_F(Program, MapStringsAndMasksCountCharacters) {
+    std::string cjk;
+    for (int i = 0; i < 86; ++i) cjk += "\u5b57";
+    std::string journal = Run("forms.dat", "redit open FORMS.Main.Kind\nselect Page.Items 2 1\ntype Page.MapString \"" + cjk +
+                                               "\"\npress Page.SetMap\nselect Page.Items 1 1\ntype Page.MapString \"" +
+                                               std::string(256, 'm') + "\"\npress Page.SetMap\nredit ok\n"
+                                               "redit open FORMS.DueCol\ntype Page.Mask \"\u20ac ZZ,ZZ9.99\"\nredit ok\n"
+                                               "redit save FORMS\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(journal, "alert info \"A map string holds at most 255 characters; this one has 256.")) << journal;
+    std::string script = Decompile("forms.dat");
+    EXPECT_TRUE(ProgramHas(script, "ItemOnValue = (\"C\", \"" + cjk + "\")")) << script;
+    EXPECT_TRUE(ProgramHas(script, "EditWidth = 11")) << script;
+}
+
+// Enter on a row of the editor's list opens it as Open does; a module that cannot be saved is
+// told with the reason.
+TEST_F(Program, EnterOpensARowAndAFailedSaveSaysWhy) {
+    std::string journal = Run("forms.dat", "select ResEditor.Resources 1 1\nkey ResEditor.Resources 10\n"
+                                           "type Page.FieldName \"CHANGED\"\nredit ok\nanswer no\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(journal, "> type Page.FieldName")) << journal;
+    EXPECT_FALSE(ProgramHas(journal, "error")) << journal;
+    ASSERT_EQ(chmod("forms.dat", 0444), 0);
+    journal = Run("forms.dat", "redit open FORMS.Acct\ntype Page.FieldName \"CHANGED\"\nredit ok\n"
+                               "choose ResEditor 102\nanswer no\nredit quit\n");
+    EXPECT_TRUE(ProgramHas(journal, "\"Module FORMS could not be saved: ")) << journal;
 }
 
 // The library folder comes from VE_VEVO written as the platform writes search paths, as the

@@ -4,6 +4,8 @@
 #include "platform/kit/display.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
+#include "platform/os/folder_lock.h"
+#include "platform/kit/person.h"
 
 #include <cctype>
 #include <vector>
@@ -160,18 +162,27 @@ kitcore::AlertShown S_AlertShown(const ALRTW_Alert* alert, int kind, const std::
 }  // namespace
 
 int ALRTW_Process(ALRTW_Alert* alert, const char* text) {
+    os::FolderLocksLetGo letGo;   // no writer elsewhere waits while the person reads the alert
     int kind = alert ? alert->kind : ALRTW_INFO;
     std::string shown = text ? text : (alert ? alert->text : std::string());
     int answer = kitcore::TakeQueuedAnswer();
     kitcore::AlertShown seen = S_AlertShown(alert, kind, shown);
     seen.focused = kitcore::AlertFirstFocus(seen);
     kitcore::PicturesAlert(seen);
-    if (answer == 0) answer = kitcore::ScriptAlertKeys(seen);
-    if (answer == 0) answer = kitcore::DisplayAlert(seen);
-    bool byDefault = answer == 0 || !S_AlertOffers(alert, answer);
+    bool keyed = false;   // answered by a person's keys (the script's or the display's)
+    if (answer == 0) keyed = (answer = kitcore::ScriptAlertKeys(seen)) != 0;
+    if (answer == 0) keyed = (answer = kitcore::DisplayAlert(seen)) != 0;
+    // Escape on a question that offers no Cancel answers neither: the asker gets Cancel.
+    bool backedOut = keyed && answer == ALRTW_CANCEL;
+    bool byDefault = answer == 0 || (!S_AlertOffers(alert, answer) && !backedOut);
     const char* kindName = alert && alert->custom ? "custom" : S_KindName(kind);
     if (answer && byDefault)
         kit::JournalLine(std::string("alert answer ") + S_AnswerName(answer) + " not offered by " + kindName);
+    if (byDefault && answer == 0 && kitcore::EscapingQuestions() && seen.answers.size() > 1) {
+        answer = ALRTW_CANCEL;   // the crawl's Escape on a closing window's question
+        byDefault = false;
+        kitcore::NoteEscapedQuestion(shown);
+    }
     if (byDefault && answer == 0 && kitcore::Crawling() != kitcore::CrawlPhase::None) {
         auto offers = [](const void* a, int choice) { return S_AlertOffers(static_cast<const ALRTW_Alert*>(a), choice); };
         if (int crawlAnswer = kitcore::CrawlAnswer(offers, alert)) {

@@ -1,6 +1,6 @@
 // A person's keys in an alert: Tab, Shift+Tab and the arrow keys move the focus between its
 // buttons (the default button has it as the alert opens), Space and Enter press the focused
-// button, Escape answers Cancel (else No), and a button's mnemonic letter, with or without Alt,
+// button, Escape answers Cancel (also on a Yes/No question: neither), and a button's mnemonic letter, with or without Alt,
 // answers it. Without a display the script's `keys alert ...` gives the keys of the alert that
 // is up; at the display each key is journaled the same way.
 #include "platform/kit/display.h"
@@ -65,12 +65,12 @@ int AlertKey(AlertShown& alert, int code, const std::string& character, unsigned
     }
     if (kitcore::IsEnterKey(code) || (code == KEY_CODE_CHAR && character == " "))
         return alert.answers[static_cast<size_t>(alert.focused)];
+    // Escape backs out: Cancel, also where the alert offers only Yes and No (whose No may throw a
+    // person's work away); the asker takes Cancel as neither answer and leaves things as they were.
+    // An alert with a single button (OK) is answered by it.
     if (code == KEY_CODE_ESCAPE) {
-        for (int offered : alert.answers)
-            if (offered == ALRTW_CANCEL) return offered;
-        for (int offered : alert.answers)
-            if (offered == ALRTW_NO) return offered;
-        return 0;
+        if (n == 1) return alert.answers.front();
+        return ALRTW_CANCEL;
     }
     bool letter = (code == KEY_CODE_CHAR && !(mods & EVT_MOD_CTRL)) || (code == KEY_CODE_CTRL_CHAR && (mods & EVT_MOD_ALT));
     if (letter && character.size() == 1 && std::isalnum(static_cast<unsigned char>(character[0])))
@@ -98,8 +98,13 @@ int ScriptAlertKeys(AlertShown& alert) {
     int outerAnswer = g_answer;
     g_up = &alert;
     g_answer = 0;
-    while (!g_answer && ScriptNextIs("keys")) {
+    while (!g_answer && (ScriptNextIs("keys") || ScriptNextIs("await"))) {
         std::string line = ScriptPeekCommand();
+        // A person may take a while to answer: the script waits with the alert up.
+        if (ScriptNextIs("await")) {
+            RunScriptCommand(ScriptTakeCommand(), nullptr);
+            continue;
+        }
         size_t at = line.find_first_not_of(" \t", line.find_first_of(" \t"));
         if (at == std::string::npos || line.compare(at, 5, "alert") != 0 || (line.size() > at + 5 && !std::isspace(static_cast<unsigned char>(line[at + 5]))))
             break;

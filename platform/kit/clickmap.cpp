@@ -99,6 +99,11 @@ void JournalClickMapOnce(KitObject* window) {
                 if (p.object == frame) inside = p.box.Contains(x, y);
             if (!inside) continue;
         }
+        // Nor what a scroll panel holds out of its view (scrolled to, it is drawn and checked then).
+        bool hidden = false;
+        for (const kitdraw::WindowLayout::Scroller& sc : layout.scrollers)
+            if (S_Within(want.object, sc.object) && want.object != sc.object && !sc.view.Contains(x, y)) hidden = true;
+        if (hidden) continue;
         Hit got = kitdraw::HitAt(window, layout, x, y);
         KitObject* over = got.object ? S_FrameWindow(got.object, window) : nullptr;
         if (over && over != frame && !S_Within(want.object, over)) continue;

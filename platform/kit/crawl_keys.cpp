@@ -31,8 +31,9 @@ std::vector<std::string> g_crawlPressed;     // buttons pressed while watched: "
 // the focus, enabled, and not inside a child window of its own.
 bool S_KeysFocusable(KitObject* k) {
     void* o = k->self;
-    if (IsA(o, TED_Class())) return k->editable && !(k->parent && IsA(k->parent->self, TVIEW_Class()));
-    return IsA(o, CBOX_Class()) || IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class()) || IsA(o, BUT_ClassB()) || kitcore::ToolbarTakesTab(k);
+    if (IsA(o, TED_Class())) return (k->editable || IsA(o, TED_MTEdClass())) && !(k->parent && IsA(k->parent->self, TVIEW_Class()));
+    if (IsA(o, BUT_ClassB())) return k->editable;   // a read-only (greyed) button is no stop
+    return IsA(o, CBOX_Class()) || IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class()) || kitcore::ToolbarTakesTab(k);
 }
 
 KitObject* S_KeysOwnWindow(KitObject* k) {
@@ -391,6 +392,7 @@ namespace kitcore {
 void NotePopup() { ++g_crawlPopups; }
 
 void NoteButtonPress(KitObject* button) {
+    NoteEnterPress(button);
     if (!g_crawlWatchPresses || !button) return;
     std::string label;
     for (char c : button->text)
@@ -418,6 +420,8 @@ void CheckKeys(KitObject* window) {
             KitObject* k = kept[i];
             if (!k || !ReachesInput(k)) continue;
             if (IsA(k->self, LBOX_Class())) S_KeysCheckList(window, k, tops);
+            if (IsA(k->self, LBOX_Class()) && !S_KeysGone(window, tops) && (k = kept[i]) && ReachesInput(k))
+                CheckListByKeysAndClicks(window, k);
             else if (IsA(k->self, TVIEW_Class())) S_KeysCheckTree(window, k, tops);
             else if (IsA(k->self, CBOX_Class())) S_KeysCheckChoice(window, k, tops);
             if (S_KeysGone(window, tops)) break;
@@ -433,7 +437,8 @@ void CheckEscape(KitObject* window) {
     Pin pin;
     if (!window || window->destroyed || window->hidden) return;
     CurrentEventKeeper keeper;
-    bool hasCancel = window->modalRunning || S_KeysHasCancel(window) || PressToolbarCancel(window, false);
+    bool hasCancel = window->modalRunning || S_KeysHasCancel(window) || std::atoi(RES_GetAttr(window->self, "escape")) != 0 ||
+                     PressToolbarCancel(window, false);
     g_crawlPressed.clear();
     g_crawlWatchPresses = true;
     Guarded("keys", [&] { PersonKey(window, KEY_CODE_ESCAPE, "", 0); });

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -389,6 +390,13 @@ gboolean S_OnRelease(GtkWidget* widget, GdkEventButton* e, gpointer) {
     gtk_widget_queue_draw(s->area);
     if (!S_Present(drag.child)) return TRUE;
     const kitdraw::Box& b = drag.now;
+    if (b.x == drag.start.x && b.y == drag.start.y && b.w == drag.start.w && b.h == drag.start.h) {
+        // A click on the caption or corner, with no drag: the window stays where it is and becomes
+        // the active one, as a click anywhere in it does.
+        S_QueueMouse(s->k, kitcore::MouseKind::Press, 1, drag.startX, drag.startY, S_Mods(e->state), 1);
+        S_QueueMouse(s->k, kitcore::MouseKind::Release, 1, drag.startX, drag.startY, S_Mods(e->state), 1);
+        return TRUE;
+    }
     S_PushPending(s->k, drag.child, "place",
            std::to_string(b.x - drag.area.x) + " " + std::to_string(b.y - drag.area.y) + " " + std::to_string(b.w) + " " +
                std::to_string(std::max(1, b.h - kitdraw::kRowHeight)));
@@ -672,6 +680,12 @@ bool S_Open() {
     // widgets of ours to offer, and would only open a session bus connection at every start (which
     // its libraries keep to the end, unreleased).
     setenv("NO_AT_BRIDGE", "1", 0);
+    // Numbers the host, the files and the wire hold are read and written the same in every
+    // locale: the toolkit would set the process's whole locale from the environment, and under a
+    // decimal comma every strtod and "%f" after that would read "4.50" as 4 and write 4.5 as
+    // "4,50". Only the character type follows the environment (the toolkit's text input in UTF-8).
+    gtk_disable_setlocale();
+    setlocale(LC_CTYPE, "");
     // A loaded X server may turn a connection away for a moment: asked again a few times.
     bool opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
@@ -913,6 +927,22 @@ std::string S_DropMenu(const Pending& p) {
 
 }  // namespace
 
+namespace kitdraw {
+
+Box ScreenArea() {
+    Box smallest{0, 0, 1024, 768};
+    if (!kitcore::DisplayPresent()) return smallest;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return smallest;
+    GdkRectangle area{0, 0, 0, 0};
+    gdk_monitor_get_workarea(monitor, &area);
+    return area.width > 0 && area.height > 0 ? Box{area.x, area.y, area.width, area.height} : smallest;
+}
+
+}  // namespace kitdraw
+
 namespace kitcore {
 
 std::string ScriptPath(KitObject* window, KitObject* target) { return S_Path(window, target); }
@@ -1024,6 +1054,27 @@ int DisplayAlert(const AlertShown& alert) {
 }
 
 bool DisplayPresent() { return g_state > 0 && S_Asked(); }
+
+void DisplayNotePopupSpot(KitObject* window, int x, int y) {
+    if (g_state <= 0) return;
+    g_lastWindow = window;
+    g_lastX = x;
+    g_lastY = y;
+}
+
+bool DisplayClipboardPut(const std::string& text) {
+    if (!DisplayPresent()) return false;
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.data(), static_cast<gint>(text.size()));
+    return true;
+}
+
+bool DisplayClipboardGet(std::string* text) {
+    if (!DisplayPresent()) return false;
+    gchar* held = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    *text = held ? held : "";
+    g_free(held);
+    return true;
+}
 
 bool DisplayPopup(void* menu, int* id) {
     if (g_state <= 0 || g_shown.empty()) return false;

@@ -59,6 +59,9 @@ int DisplayAlert(const AlertShown& alert);
 // A person's choice from a popup menu: true with the id (0 for none) when the display showed
 // it, false without a display.
 bool DisplayPopup(void* menu, int* id);
+// Where the next pop-up menu of the window opens (in its pixels): the item a person's Shift+F10 or
+// Menu key opened it for, as a press sets it for a click.
+void DisplayNotePopupSpot(KitObject* window, int x, int y);
 // True while the program's windows are on a display: a person is there to answer.
 bool DisplayPresent();
 // A person's choice from a choice box's drop-down, shown under the box (in the window's pixels):
@@ -70,5 +73,9 @@ bool DisplayChoice(KitObject* window, void* cbox, int x, int y, int w, int h, in
 // person's mouse did something else first (pressed elsewhere, turned the wheel); keys and the like
 // wait for their turn.
 bool DisplayTrackMouse(KitObject* window, int* x, int* y, bool* held);
+// The display's clipboard: the text put there (true) or its text now (true; "" when nobody holds
+// any); false without a display, where the kit keeps its own.
+bool DisplayClipboardPut(const std::string& text);
+bool DisplayClipboardGet(std::string* text);
 
 }  // namespace kitcore

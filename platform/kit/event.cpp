@@ -168,6 +168,7 @@ void EVT_MainLoop() {
     g_quit = false;
     for (int guard = 0; !g_quit && (g_wall || guard < 10000000); ++guard) {
         kitcore::EndModalHolds(kitcore::NotifyDepth());   // the program is back in its loop
+        kitcore::SettleFocus();
         if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) continue;
         if (g_wall) S_RunTimers(S_Now());
         if (g_quit) break;
@@ -202,7 +203,16 @@ void EVT_Refresh() { EVT_Flush(); }
 
 void EVT_DiscardInput() {}
 
-void EVT_Beep() { kit::JournalLine("beep"); }
+namespace {
+int g_beeps = 0;   // beeps so far: the crawl's text checks ask whether a person was told
+}  // namespace
+
+void EVT_Beep() {
+    ++g_beeps;
+    kit::JournalLine("beep");
+}
+
+int kitcore::BeepCount() { return g_beeps; }
 
 void EVT_Wait(long ms) {
     if (ms <= 0) return;

@@ -111,7 +111,7 @@ void S_Act(void* help, S_Help& s, int part) {
     case kPrevious: S_Go(help, s, s.shown - 1); break;
     case kNext: S_Go(help, s, s.shown + 1); break;
     case kFind: S_Go(help, s, HELPW_FindTopic(help, TED_GetText(s.parts[kFind]))); break;
-    case kCloseButton: WIN_Hide(help); break;
+    case kCloseButton: kitcore::UserClose(help); break;   // as its close box: the window under it takes the keys
     default: break;
     }
 }

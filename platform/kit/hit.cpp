@@ -20,9 +20,32 @@ bool S_ChildWindow(KitObject* k, KitObject* window) { return k != window && IsA(
 
 // Whether every child window the object lies in holds the point: what lies outside a child
 // window's frame is cut off when it is drawn.
-bool S_InsideFrames(KitObject* k, KitObject* window, const std::map<KitObject*, Box>& frames, int x, int y) {
-    for (KitObject* up = k->parent; up && up != window; up = up->parent)
+bool S_InsideFrames(KitObject* k, KitObject* /*window*/, const std::map<KitObject*, Box>& frames, int x, int y) {
+    for (KitObject* up = k->parent; up; up = up->parent)
         if (auto frame = frames.find(up); frame != frames.end() && !frame->second.Contains(x, y)) return false;
+    return true;
+}
+
+// A scroller's bar under a point (its box, outside the part that shows its contents): the thumb,
+// or the track before or after it.
+bool S_OnPanelBar(const WindowLayout::Scroller& sc, int x, int y, Hit* hit) {
+    if (!sc.box.Contains(x, y) || sc.view.Contains(x, y)) return false;
+    hit->kind = Hit::PanelScroll;
+    hit->object = sc.object;
+    hit->box = sc.box;
+    if (sc.vertical && x >= sc.view.x + sc.view.w && y < sc.view.y + sc.view.h) {
+        Thumb t = ThumbOf(sc.view.h, sc.object->scrollY, sc.view.h, sc.contentH);
+        hit->part = 0;
+        hit->index = y < sc.box.y + t.at ? -1 : y < sc.box.y + t.at + t.length ? 0 : 1;
+        return true;
+    }
+    if (sc.horizontal && y >= sc.view.y + sc.view.h && x < sc.view.x + sc.view.w) {
+        Thumb t = ThumbOf(sc.view.w, sc.object->scrollX, sc.view.w, sc.contentW);
+        hit->part = 1;
+        hit->index = x < sc.box.x + t.at ? -1 : x < sc.box.x + t.at + t.length ? 0 : 1;
+        return true;
+    }
+    hit->kind = Hit::None;   // the corner between two bars
     return true;
 }
 
@@ -101,6 +124,10 @@ bool S_OnPanelListBar(KitObject* k, const WindowLayout& layout, int x, int y, Hi
                 hit->object = up;
                 hit->box = p.box;
                 hit->index = y < p.box.y + p.box.h / 2 ? -1 : 1;
+                void* bar = PanelListBar(up);
+                Box track = PanelListBarBox(p.box);
+                Thumb t = ThumbOf(track.h, SBAR_GetValue(bar), SBAR_GetPage(bar), SBAR_GetMax(bar));
+                if (y >= track.y + t.at && y < track.y + t.at + t.length) hit->index = 0;   // its thumb
                 return true;
             }
     }
@@ -132,6 +159,13 @@ Hit HitAt(KitObject* window, const WindowLayout& layout, int x, int y) {
     std::map<KitObject*, Box> frames;
     for (const Placed& p : layout.objects)
         if (S_ChildWindow(p.object, window)) frames[p.object] = p.box;
+    // What a scroll panel holds lies only in the part of it that shows its contents; its bars
+    // lie over what is beside that part.
+    for (const WindowLayout::Scroller& sc : layout.scrollers) frames[sc.object] = sc.view;
+    for (auto it = layout.scrollers.rbegin(); it != layout.scrollers.rend(); ++it) {
+        Hit bar;
+        if (S_InsideFrames(it->object, window, frames, x, y) && S_OnPanelBar(*it, x, y, &bar)) return bar;
+    }
     // Later entries lie on top of earlier ones (children after their parents, the active child
     // window last); what a child window's frame cuts off is not there.
     const Placed* top = nullptr;

@@ -95,6 +95,9 @@ struct KitObject {
     KitObject* activeChild = nullptr;  // window panels
     bool placed = false;               // a window given its place by a call: drawn there
     int iconSlot = -1;                 // a minimised child window: its place in the row of icons
+    int cascadeSlot = -1;              // a child window not placed: its step in the cascade, kept
+    int scrollX = 0, scrollY = 0;      // a scroll panel (or a window larger than the screen): how far scrolled
+    RES_ObjHandle scrollFocus = 0;     // the focus it last saw: a new focus out of view is scrolled to
 
     // Choice boxes.
     std::vector<KitChoiceItem> items;
@@ -255,6 +258,14 @@ bool OnHiddenPage(const KitObject* k);
 // input (not on a hidden notebook page, not inside a child window it holds), each container's
 // children in reading order (rows from the top, each row from the left), depth first.
 std::vector<KitObject*> TabStops(KitObject* window);
+// The focused control stopped taking input (disabled, hidden, or a button made read-only): the
+// focus moves on to the next tab stop after it in reading order, its text selected as a Tab
+// selects it. Run between turns of the loops and before a key finds its target, so a control
+// disabled and enabled again within one turn keeps the focus.
+void SettleFocus();
+// The focus leaves a top-level window for another one (a dialog giving its own field the focus
+// before it is shown): the window remembers the widget, to give it back when it is active again.
+void NoteFocusLeaving(KitObject* from, KitObject* to);
 // Creates the children of a container that are not yet created (default of event 0) and
 // destroys them (default of event 1).
 void CreateChildren(void* object);

@@ -151,6 +151,9 @@ void* PAT_FromRes(const char* module, const char* name);
 // ---- Fonts and text measures ------------------------------------------------------------------
 // The fixed metric: every character is (size * 6 + 5) / 10 pixels wide; a line is size + 4 high.
 int FONT_TextWidth(const char* text, int size);
+// The width in pixels of one line of text as the renderer draws it in the kit's face: the measure
+// of a width on screen for text of any script.
+int FONT_DrawnTextWidth(const char* text);
 int FONT_LineHeight(int size);
 enum { FONT_DEFAULT_SIZE = 10 };
 

@@ -245,6 +245,9 @@ void TED_Clear(void* ted);
 void TED_Insert(void* ted, const char* text);     // replaces the selection, at the cursor
 void TED_InsertF(void* ted, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void TED_SetMaxChars(void* ted, int maxChars);    // 0: no limit
+// Tells the person that typed or pasted text was left out of a field holding at most `maxChars`
+// characters: a beep and the note on the top-level window's help line (TED_Insert tells it itself).
+void TED_TellLeftOut(void* ted, int maxChars);
 void TED_SetCaption(void* ted, const char* caption);  // the label shown with the field (attribute "caption")
 const char* TED_GetCaption(const void* ted);
 int TED_GetMaxLen(const void* ted);

@@ -258,6 +258,10 @@ void S_Children(KitObject* k, const Box& box, WindowLayout& out) {
             int w = S_RectWidth(c) > 0 ? S_RectWidth(c) : natural.w;
             int y = box.y + c->rect.top;
             int h = S_Height(c) > 0 ? S_Height(c) : natural.stretch ? flowBottom - y - kMargin : natural.h;
+            if (IsA(c->self, SPNL_Class())) {   // larger than what holds it: it shows what fits, and scrolls
+                w = std::max(std::min(w, box.w - c->rect.left), std::min(w, 40));
+                h = std::max(std::min(h, box.y + box.h - y), std::min(h, 40));
+            }
             S_Place(c, Box{box.x + c->rect.left, y, w, std::max(h, 0)}, out);
         }
     S_Flow(S_Unsized(k), flow, out);
@@ -322,12 +326,29 @@ void S_IconRow(KitObject* k, const Box& area, WindowLayout& out) {
         out.windowAreas.push_back({k, area});
 }
 
+bool S_Cascades(KitObject* c) {
+    bool fill = c->showState == WIN_SHOW_MAXIMIZED || S_RectWidth(c) <= 0 || S_Height(c) <= 0;
+    return !fill && !(c->placed || c->attrs.count("x") || c->attrs.count("y"));
+}
+
+// A window that cascades keeps the step it first took (the first one free among the windows
+// shown), so making another window active, or raising it, never moves it.
+int S_CascadeSlot(KitObject* c, const std::vector<KitObject*>& windows) {
+    if (c->cascadeSlot >= 0) return c->cascadeSlot;
+    int slot = 0;
+    while (std::any_of(windows.begin(), windows.end(), [&](KitObject* o) { return o != c && S_Cascades(o) && o->cascadeSlot == slot; }))
+        ++slot;
+    return c->cascadeSlot = slot;
+}
+
 void S_Windows(KitObject* k, const std::vector<KitObject*>& windows, const Box& box, WindowLayout& out) {
     if (!windows.empty()) out.windowAreas.push_back({k, box});
-    int step = 0;
+    for (KitObject* c : k->children)   // in the order they were opened
+        if (S_Cascades(c) && std::find(windows.begin(), windows.end(), c) != windows.end()) S_CascadeSlot(c, windows);
     for (KitObject* c : windows) {
         bool fill = c->showState == WIN_SHOW_MAXIMIZED || S_RectWidth(c) <= 0 || S_Height(c) <= 0;
-        bool placed = !fill && (c->placed || c->attrs.count("x") || c->attrs.count("y"));
+        bool placed = !fill && !S_Cascades(c);
+        int step = placed || fill ? 0 : S_CascadeSlot(c, windows);
         int x = fill ? 0 : placed ? c->rect.left : step * 24;
         int y = fill ? 0 : placed ? c->rect.top : step * 24;
         x = std::clamp(x, 0, std::max(0, box.w - S_RectWidth(c)));
@@ -335,7 +356,6 @@ void S_Windows(KitObject* k, const std::vector<KitObject*>& windows, const Box& 
         int w = fill ? box.w : std::min(S_RectWidth(c), box.w - x);
         int h = fill ? box.h : std::min(S_Height(c) + kRowHeight, box.h - y);
         S_Place(c, Box{box.x + x, box.y + y, w, h}, out);
-        if (!fill && !placed) ++step;
     }
 }
 
@@ -348,10 +368,67 @@ void S_LabelEditor(KitObject* k, const Box& box, WindowLayout& out) {
         out.objects.push_back({kitcore::K(editor), label});
 }
 
+// A scroll panel's contents: its area, and what its children's places reach.
+void S_PanelContent(KitObject* k, int* w, int* h) {
+    *w = k->area.right - k->area.left;
+    *h = k->area.bottom - k->area.top;
+    for (KitObject* c : k->children)
+        if (S_Visual(c) && S_Sized(c) && !IsA(c->self, WIN_Class())) {
+            *w = std::max(*w, c->rect.left + std::max(S_RectWidth(c), 0) + kMargin);
+            *h = std::max(*h, c->rect.top + std::max(S_Height(c), 0) + kMargin);
+        }
+}
+
+// Lays out k's children over contents of cw by ch pixels, of which the box shows what its bars
+// leave, from where k is scrolled to. A new focus (Tab, a click, the program) on what lies out
+// of view is scrolled into view, the least that shows it whole.
+void S_Scrolled(KitObject* k, const Box& box, int cw, int ch, WindowLayout& out) {
+    bool vertical = ch > box.h;
+    bool horizontal = cw > box.w - (vertical ? kPanelBar : 0);
+    if (horizontal && !vertical) vertical = ch > box.h - kPanelBar;
+    Box view{box.x, box.y, std::max(0, box.w - (vertical ? kPanelBar : 0)), std::max(0, box.h - (horizontal ? kPanelBar : 0))};
+    int sx = std::clamp(k->scrollX, 0, std::max(0, cw - view.w));
+    int sy = std::clamp(k->scrollY, 0, std::max(0, ch - view.h));
+    size_t objects = out.objects.size(), areas = out.windowAreas.size(), scrollers = out.scrollers.size();
+    for (int pass = 0;; ++pass) {
+        k->scrollX = sx;
+        k->scrollY = sy;
+        out.scrollers.push_back({k, box, view, cw, ch, horizontal, vertical});
+        S_Children(k, Box{view.x - sx, view.y - sy, std::max(cw, view.w), std::max(ch, view.h)}, out);
+        void* focus = kitcore::FocusObject();
+        RES_ObjHandle seen = focus && kitcore::IsLive(focus) ? RES_GetObjHandle(focus) : 0;
+        if (pass > 0 || seen == k->scrollFocus) return;
+        k->scrollFocus = seen;
+        auto shown = std::find_if(out.objects.begin() + static_cast<std::ptrdiff_t>(objects), out.objects.end(),
+                                  [&](const Placed& p) { return p.object->self == focus; });
+        if (shown == out.objects.end()) return;
+        const Box& f = shown->box;
+        int nx = sx, ny = sy;
+        if (f.x + f.w > view.x + view.w) nx += f.x + f.w - (view.x + view.w);
+        if (f.x - (nx - sx) < view.x) nx -= view.x - (f.x - (nx - sx));
+        if (f.y + f.h > view.y + view.h) ny += f.y + f.h - (view.y + view.h);
+        if (f.y - (ny - sy) < view.y) ny -= view.y - (f.y - (ny - sy));
+        nx = std::clamp(nx, 0, std::max(0, cw - view.w));
+        ny = std::clamp(ny, 0, std::max(0, ch - view.h));
+        if (nx == sx && ny == sy) return;
+        sx = nx;
+        sy = ny;
+        out.objects.resize(objects);
+        out.windowAreas.resize(areas);
+        out.scrollers.resize(scrollers);
+    }
+}
+
 void S_Place(KitObject* k, const Box& box, WindowLayout& out) {
     out.objects.push_back({k, box});
     if (IsA(k->self, TVIEW_Class())) S_LabelEditor(k, box, out);
     if (!S_Container(k)) return;
+    if (IsA(k->self, SPNL_Class())) {
+        int cw = 0, ch = 0;
+        S_PanelContent(k, &cw, &ch);
+        S_Scrolled(k, box, cw, ch, out);
+        return;
+    }
     Box inner = box;
     if (IsA(k->self, WIN_Class())) {   // a child window: its caption strip
         inner.y += kRowHeight;
@@ -363,7 +440,38 @@ void S_Place(KitObject* k, const Box& box, WindowLayout& out) {
 }  // namespace
 
 Box WindowSize(const KitObject* window) {
-    return Box{0, 0, S_RectWidth(window) > 0 ? S_RectWidth(window) : 640, S_Height(window) > 0 ? S_Height(window) : 440};
+    Box size{0, 0, S_RectWidth(window) > 0 ? S_RectWidth(window) : 640, S_Height(window) > 0 ? S_Height(window) : 440};
+    if (window->parent) return size;
+    Box screen = ScreenArea();   // never larger than the screen, with its title bar
+    size.w = std::min(size.w, screen.w);
+    size.h = std::min(size.h, screen.h - kTitleHeight);
+    return size;
+}
+
+Thumb ThumbOf(int track, int value, int page, int max) {
+    Thumb t;
+    if (track <= 0 || max <= 0) return t;
+    t.length = std::min(track, std::max(16, static_cast<int>(static_cast<long long>(track) * std::min(page, max) / max)));
+    t.at = static_cast<int>(static_cast<long long>(track - t.length) * std::clamp(value, 0, std::max(0, max - page)) /
+                            std::max(1, max - page));
+    return t;
+}
+
+int ValueAtThumb(int track, int page, int max, int at) {
+    Thumb t = ThumbOf(track, 0, page, max);
+    if (track <= t.length) return 0;
+    long long value = static_cast<long long>(std::clamp(at, 0, track - t.length)) * std::max(0, max - page) / (track - t.length);
+    return static_cast<int>(value);
+}
+
+void ScrollBy(KitObject* scroller, int dx, int dy) {
+    if (!scroller) return;
+    scroller->scrollX = std::max(0, scroller->scrollX + dx);   // the next layout keeps it within the contents
+    scroller->scrollY = std::max(0, scroller->scrollY + dy);
+    KitObject* top = scroller;
+    while (top->parent) top = top->parent;
+    WindowLayout layout = Layout(top);
+    (void)layout;
 }
 
 WindowLayout Layout(KitObject* window) {
@@ -396,7 +504,23 @@ WindowLayout Layout(KitObject* window) {
         bottom -= kStatusBarHeight;
     }
     out.objects.push_back({window, Box{0, 0, out.width, out.height}});
-    S_Children(window, Box{0, top, out.width, std::max(0, bottom - top)}, out);
+    Box client{0, top, out.width, std::max(0, bottom - top)};
+    S_Children(window, client, out);
+    // A window larger than the screen was made the screen's size: what lies beyond is scrolled to.
+    int cw = client.w, ch = client.h;
+    for (size_t i = 1; i < out.objects.size(); ++i)
+        if (out.objects[i].object->parent == window) {
+            const Box& b = out.objects[i].box;
+            cw = std::max(cw, b.x + b.w + kMargin - client.x);
+            ch = std::max(ch, b.y + b.h + kMargin - client.y);
+        }
+    bool cut = !window->parent && (S_RectWidth(window) > out.width || S_Height(window) > out.height);
+    if (cut && (cw > client.w + kMargin || ch > client.h + kMargin)) {
+        out.objects.resize(1);
+        out.windowAreas.clear();
+        out.scrollers.clear();
+        S_Scrolled(window, client, cw, ch, out);
+    }
     return out;
 }
 

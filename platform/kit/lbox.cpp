@@ -163,12 +163,25 @@ void S_ScrollToRow(void* lbox, int row) {
     else if (shown && row >= first + shown) first = row - shown + 1;
 }
 
+// A selection the keys changed reaches the list's procedure as a click on the cell does (215 with
+// the cell as the event's), so whatever follows the selected row (a window's buttons, the fields
+// it fills) follows it whether a person clicks or presses keys. No mouse button is down: a
+// procedure that starts a drag or moves the focus only for a pointer's press asks EVT_GetButton.
+// A grid (a list with a cell editor) walks its cells instead: its keys are its own.
+void S_KeySelectionIsAClick(void* lbox, const LboxState& s, int row, int col, unsigned mods) {
+    if (S_Editor(s)) return;
+    kitcore::CurrentEventKeeper keeper;
+    kitcore::SetLboxEventCell(lbox, row, col);
+    EVT_SetCurrent(0, 0, mods, 0, 0);
+    RES_Notify(lbox, KEV_CELL_CLICK);
+}
+
 // The navigation keys move the current cell as a click on the cell does (it alone is selected,
 // the anchor and focus cell with it; in a list of records its row): Up and Down a row, Page Up and
 // Page Down ten, Home and End to the first and last row, Left and Right a column; with Shift the
 // selection runs from the anchor to the new cell, with Ctrl only the current cell moves (Ctrl+Space
-// then toggles it); consumed; the list scrolls to show the new row. The program's procedure
-// reacts to the move after this default.
+// then toggles it); consumed; the list scrolls to show the new row. The selection made reaches
+// the program's procedure as a click (above), within this default.
 bool S_NavigationKey(void* lbox, LboxState& s) {
     int key = EVT_GetKey();
     const unsigned mods = EVT_GetModifiers() & (EVT_MOD_SHIFT | EVT_MOD_CTRL | EVT_MOD_ALT);
@@ -182,8 +195,10 @@ bool S_NavigationKey(void* lbox, LboxState& s) {
         VOBJ_ConsumeKey(lbox);
         if (s.rows < 1 || (mods == EVT_MOD_CTRL && s.curRow < 1)) return true;
         row = std::min(row, s.rows);
+        col = std::min(col, std::max(1, s.cols));
         S_ScrollToRow(lbox, row);
-        kitcore::ListSelect(K(lbox), row, std::min(col, std::max(1, s.cols)), mods);
+        kitcore::ListSelect(K(lbox), row, col, mods);
+        S_KeySelectionIsAClick(lbox, s, row, col, mods);
         return true;
     }
     switch (key) {
@@ -207,6 +222,7 @@ bool S_NavigationKey(void* lbox, LboxState& s) {
         LBOX_SetFocusCur(lbox);
     } else {
         kitcore::ListSelect(K(lbox), row, col, mods & EVT_MOD_SHIFT);
+        S_KeySelectionIsAClick(lbox, s, row, col, mods & EVT_MOD_SHIFT);
     }
     return true;
 }

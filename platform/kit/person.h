@@ -11,6 +11,7 @@
 
 #include "platform/kit/internal.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,9 @@ void ForgetToolbarKeys(void* toolbar);
 // The object a person's key in the window goes to: the widget inside it that has the focus (a
 // window inside it that is owed the focus takes it first); when none has, the window's first tab
 // stop takes the focus; the window itself when nothing can.
-KitObject* KeyTarget(KitObject* window);
+// *landed (when asked) tells that the focus came into a window that had none, was owed none and
+// remembers none: its first tab stop took it.
+KitObject* KeyTarget(KitObject* window, bool* landed = nullptr);
 
 // The window takes the keyboard focus: when no widget inside it has the focus, its first tab stop
 // (shown, enabled, taking input; inside its active child window first) gets it. Nothing when it
@@ -141,6 +144,40 @@ void CheckEscape(KitObject* window);
 // characters (crawl_text.cpp); findings as "text <window> <field>: ...". Answers how many
 // fields were checked; they keep their texts.
 int CheckText(KitObject* window);
+// Every editable text field of the window filled with grapheme-rich text (letters with combining
+// accents, flags, emoji with skin tones and joiners, Devanagari, pointed Hebrew, right-to-left text
+// with digits) to its length, one grapheme less and one more, and walked with Left and Right
+// (crawl_graphemes.cpp): no grapheme split, nothing left out untold, the caret never inside a
+// grapheme. Findings as "text <window> <field>: ..."; answers how many fields were checked.
+int CheckGraphemes(KitObject* window);
+// How many times the kit has beeped (a person told that a key or text was refused).
+int BeepCount();
+// The crawl's checks around dialogs and lists (crawl_dialog_keys.cpp). A row of a list (not a
+// grid) reached with Up from row 2 leaves the window's push buttons as a click on it does. Before
+// a command, the window's focus is watched; after the dialogs it opened were closed (and no child
+// window it opened stays), a person's key lands on that control and the first Tab moves it. A
+// window the crawl closes first has every question it asks answered with Escape: it must stay
+// (Cancel keeps the data); the crawl then closes it as before.
+void CheckListByKeysAndClicks(KitObject* window, KitObject* list);
+struct FocusWatch {
+    Kept window, focus;
+    uint64_t shown = 0;   // top-level windows shown so far
+};
+FocusWatch WatchFocus(KitObject* window);
+void CheckFocusAfterDialogs(const FocusWatch& watch);
+// Enter in each text field of the window with a procedure of its own (after a typed letter): when
+// the field acted on it (the window's fields or lists changed) before a button was pressed, the
+// key pressed that button too (a finding). The fields keep their texts.
+// While it runs, the default button that Enter nobody consumed would press is noted, not pressed.
+void CheckEnterInFields(KitObject* window);
+void NoteEnterPress(KitObject* button);
+bool EnterChecked();
+bool EscapingQuestions();
+void NoteEscapedQuestion(const std::string& text);
+void CloseByEscapingQuestions(KitObject* window);
+// How many times a top-level window came on the screen (window.cpp).
+uint64_t TopWindowsShown();
+
 // The window's mnemonics (crawl_mnemonics.cpp): no two of its controls and menu bar titles share
 // a letter, a label's letter has a control to focus, and Alt with each letter, pressed where the
 // focus lands as the window opens, reaches its control (found without pressing it). Findings as

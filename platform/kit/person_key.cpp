@@ -1,5 +1,5 @@
-// A person's key: which object it goes to (the focused widget; a window's first tab stop when
-// nothing has the focus), the stroke every key makes (106, then 107 or 108, Enter's 210), and
+// A person's key: which object it goes to (the focused widget; the window's remembered widget or
+// its first tab stop when nothing in it has the focus, and the key then starts from there), the stroke every key makes (106, then 107 or 108, Enter's 210), and
 // what a window does with a key nobody consumed: Enter presses the focused push button or the
 // default button, Escape closes a modal window and presses another window's cancel button, F10
 // and Alt with a mnemonic drop a menu, Shift+F10 and the Menu key open the widget's pop-up menu;
@@ -74,8 +74,12 @@ KitObject* S_OkButton(KitObject* k, int depth = 0) {
 void S_EnterUnconsumed(KitObject* window, KitObject* target) {
     if (!S_StillOpen(window) || target->destroyed) return;
     void* button = BUT_GetDefault(window->self);
-    if (button && S_IsPushButton(K(button))) BUT_Press(button);
-    else if (KitObject* ok = !button && window->modalRunning ? S_OkButton(window) : nullptr) BUT_Press(ok->self);
+    if (button && !S_IsPushButton(K(button))) button = nullptr;
+    else if (KitObject* ok = !button && window->modalRunning ? S_OkButton(window) : nullptr) button = ok->self;
+    if (!button) return;
+    // The crawl's check of Enter in a field notes the press without making it.
+    if (kitcore::EnterChecked()) kitcore::NoteEnterPress(K(button));
+    else BUT_Press(button);
 }
 
 // A push button of the cancel role: labelled "Cancel" or "Close" (mnemonic aside), or marked with
@@ -101,14 +105,33 @@ KitObject* S_CancelButton(KitObject* k, int depth = 0) {
     return nullptr;
 }
 
-// Escape nobody consumed cancels: a modal window is closed as its close box closes it (its loop
-// answers the close as a cancel); any other window has its cancel button pressed, which asks
-// whatever that button asks.
+// Escape nobody consumed cancels: a modal dialog is closed as its close box closes it (its loop
+// answers the close as a cancel); any other window, a program's main window run modally among
+// them (it has a menu bar; Escape never ends a program), has its cancel button pressed, which
+// asks whatever that button asks.
 void S_EscapeUnconsumed(KitObject* window) {
     if (!S_StillOpen(window)) return;
-    if (window->modalRunning) kitcore::UserClose(window->self);
+    if (window->modalRunning && !window->menuBar) kitcore::UserClose(window->self);
     else if (KitObject* cancel = S_CancelButton(window)) BUT_Press(cancel->self);
+    else if (std::atoi(RES_GetAttr(window->self, "escape")) != 0) kitcore::UserClose(window->self);   // a viewer: nothing to cancel
     else kitcore::PressToolbarCancel(window, true);   // a toolbar's Close, where the window has only that
+}
+
+// Alt+F4 closes the window the key is in as its close box does (the top-level window; a window
+// manager, where there is one, takes the key itself and closes it the same way); Ctrl+F4 closes
+// the active child window inside it. True when the key was one of those.
+bool S_CloseKey(KitObject* window, int code, unsigned mods) {
+    unsigned held = mods & (EVT_MOD_SHIFT | EVT_MOD_CTRL | EVT_MOD_ALT);
+    if (code != KEY_CODE_F1 + 3 || (held != EVT_MOD_ALT && held != EVT_MOD_CTRL)) return false;
+    kit::JournalLine("> key " + window->name + " " + std::to_string(code) + " \"\" " + std::to_string(mods));
+    KitObject* closing = window;
+    if (held == EVT_MOD_CTRL) {
+        closing = S_ActiveInside(window);
+        while (closing && closing != window && !IsA(closing->self, WIN_Class())) closing = closing->parent;
+        if (closing == window) return true;   // no child window to close
+    }
+    if (closing) kitcore::UserClose(closing->self);
+    return true;
 }
 
 // Whether the menu or one of its cascades holds an item of that id.
@@ -260,12 +283,22 @@ void FocusInto(KitObject* window) {
     if (!VOBJ_FocusNext(inside->self, 0) && inside != window && !window->destroyed) VOBJ_FocusNext(window->self, 0);
 }
 
-KitObject* KeyTarget(KitObject* window) {
+KitObject* KeyTarget(KitObject* window, bool* landed) {
+    if (landed) *landed = false;
     if (!window || window->destroyed) return nullptr;
+    SettleFocus();
+    if (window->destroyed) return nullptr;
+    KitObject* before = K(FocusObject());
+    bool hadFocus = before && !before->destroyed && IsWithin(before, window);
     KitObject* owed = g_owed;
-    if (owed && g_owedFrom == RES_GetObjHandle(FocusObject()) && kitcore::IsWithin(owed, window) && !owed->hidden && owed->showState != WIN_SHOW_MINIMIZED)
-        FocusInto(owed);
+    bool owedHere = owed && g_owedFrom == RES_GetObjHandle(FocusObject()) && kitcore::IsWithin(owed, window) && !owed->hidden &&
+                    owed->showState != WIN_SHOW_MINIMIZED;
+    if (owedHere) FocusInto(owed);
     g_owed = {};
+    if (landed && !hadFocus && !owedHere) {
+        KitObject* inside = S_ActiveInside(window);
+        *landed = !LastFocusOf(inside) && !LastFocusOf(window);
+    }
     if (window->destroyed) return nullptr;
     FocusInto(window);
     if (window->destroyed) return nullptr;
@@ -295,15 +328,17 @@ void PersonKey(KitObject* window, int code, const std::string& character, unsign
         S_DropMenuHere(window, title);
         return;
     }
-    KitObject* before = K(FocusObject());
-    bool hadFocus = before && !before->destroyed && IsWithin(before, window);
-    KitObject* target = KeyTarget(window);
+    if (S_CloseKey(window, code, mods)) return;
+    bool landed = false;
+    KitObject* target = KeyTarget(window, &landed);
     if (!target) return;
     std::string path = ScriptPath(window, target);
     if (!path.empty()) kit::JournalLine("> " + S_KeyLine(path, target, code, character, mods));
-    // The first Tab in a window that had no focus brings the focus to its first tab stop (Shift+Tab
-    // to its last): that is the Tab's move, so it does not skip the first field.
-    if (!hadFocus && target != window && code == KEY_CODE_TAB && !(mods & (EVT_MOD_CTRL | EVT_MOD_ALT))) {
+    // The focus a window was owed (its remembered widget: the control that opened the dialog just
+    // closed; else, in a window just opened, its first tab stop) is where the key starts, so the
+    // first Tab moves on from it. Only the Tab that brings the focus into a window that had none
+    // and remembers none lands on its first tab stop (Shift+Tab on its last).
+    if (landed && target != window && code == KEY_CODE_TAB && !(mods & (EVT_MOD_CTRL | EVT_MOD_ALT))) {
         KitObject* inside = K(VOBJ_GetWindow(target->self));
         std::vector<KitObject*> stops = TabStops(inside);
         if ((mods & EVT_MOD_SHIFT) && !stops.empty() && stops.front() == target) VOBJ_FocusNext(inside->self, 1);

@@ -39,6 +39,9 @@ struct Pressed {
     // A press on a detail tree's heading divider: the column it sizes, the press's x and the
     // column's width then; moves with the button held size it, the release ends the change.
     int sizingCol = 0, sizingX = 0, sizingWidth = 0;
+    // A press on a scroll bar's thumb: the bar's axis (0 down, 1 across), the press's point along
+    // it, the value then and the bar's measures; moves with the button held drag the thumb.
+    int thumbAxis = -1, thumbFrom = 0, thumbValue = 0, thumbTrack = 0, thumbPage = 0, thumbMax = 0;
 };
 Pressed g_pressed;
 // A person's moves with the button held that the script's sweep gives, for a press that follows
@@ -61,11 +64,12 @@ bool S_TakesFocusFirst(KitObject* k, int button, unsigned mods) {
     return !(button == 1 && (mods & EVT_MOD_SHIFT) && S_OneLineField(k->self));
 }
 
-// Widgets a click gives the focus to; a click on a window's face, a label or a panel leaves the
-// focus where it is.
+// Widgets a click gives the focus to; a click on a window's face, a label, a panel or a read-only
+// (greyed) button leaves the focus where it is.
 bool S_TakesFocus(KitObject* k) {
     if (!ReachesInput(k)) return false;
     void* o = k->self;
+    if (IsA(o, BUT_ClassB()) && !k->editable) return false;
     return IsA(o, TED_Class()) || IsA(o, CBOX_Class()) || IsA(o, LBOX_Class()) || IsA(o, TVIEW_Class()) ||
            IsA(o, BUT_ClassB()) || IsA(o, PBUT_Class()) || IsA(o, IBUT_Class()) || IsA(o, BUT_ClassD()) ||
            IsA(o, CBUT_Class()) || IsA(o, RBUT_Class()) || IsA(o, CHART_Class());
@@ -331,6 +335,55 @@ void S_ActivateChildWindowsOf(const Hit& hit) {
     }
 }
 
+void S_StartThumb(int axis, int from, int value, int track, int page, int max) {
+    g_pressed.active = true;
+    g_pressed.thumbAxis = axis;
+    g_pressed.thumbFrom = from;
+    g_pressed.thumbValue = value;
+    g_pressed.thumbTrack = track;
+    g_pressed.thumbPage = page;
+    g_pressed.thumbMax = max;
+}
+
+// A press on a scroll panel's bar (or a window's, larger than the screen): before or after the
+// thumb a page back or on, the thumb itself dragged.
+void S_PressPanelBar(KitObject* window, const Hit& hit, int button, int x, int y) {
+    if (button != 1) return;
+    KitObject* k = hit.object;
+    kitdraw::WindowLayout layout = kitdraw::Layout(window);
+    for (const kitdraw::WindowLayout::Scroller& sc : layout.scrollers) {
+        if (sc.object != k) continue;
+        bool across = hit.part == 1;
+        int page = std::max(kitdraw::kRowHeight, (across ? sc.view.w : sc.view.h) - kitdraw::kRowHeight);
+        if (hit.index != 0) {
+            kitdraw::ScrollBy(k, across ? hit.index * page : 0, across ? 0 : hit.index * page);
+            return;
+        }
+        if (across) S_StartThumb(1, x, k->scrollX, sc.view.w, sc.view.w, sc.contentW);
+        else S_StartThumb(0, y, k->scrollY, sc.view.h, sc.view.h, sc.contentH);
+        return;
+    }
+}
+
+// The thumb being dragged follows the pointer: the value its new place gives.
+void S_DragThumb(const Pressed& p, int x, int y) {
+    int at = kitdraw::ThumbOf(p.thumbTrack, p.thumbValue, p.thumbPage, p.thumbMax).at + (p.thumbAxis == 1 ? x : y) - p.thumbFrom;
+    int value = kitdraw::ValueAtThumb(p.thumbTrack, p.thumbPage, p.thumbMax, at);
+    KitObject* k = p.object;
+    if (p.hit.kind == Hit::PanelScroll) {
+        if (p.thumbAxis == 1) kitdraw::ScrollBy(k, value - k->scrollX, 0);
+        else kitdraw::ScrollBy(k, 0, value - k->scrollY);
+        return;
+    }
+    void* bar = kitdraw::PanelListBar(k);
+    if (!bar || value == SBAR_GetValue(bar)) return;
+    Guarded("person", [&] {   // as the bar's actions tell it: 151 with action 7 (the thumb), then 150
+        SBAR_SetValue(bar, value);
+        RES_NotifyData(bar, 151, reinterpret_cast<void*>(static_cast<intptr_t>(7)));
+        if (RES_IsLive(bar)) RES_Notify(bar, 150);
+    });
+}
+
 void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, int clickCount, int x, int y, bool named) {
     Pin pin;
     g_pressed = Pressed{window, hit, button, clickCount, false, false, named, hit.object};
@@ -349,6 +402,11 @@ void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, 
         return;
     case Hit::ListScroll: {
         if (void* bar = kitdraw::PanelListBar(hit.object)) {   // a panel list's bar: its procedure moves the rows
+            if (hit.index == 0) {   // its thumb, dragged
+                if (button == 1)
+                    S_StartThumb(0, y, SBAR_GetValue(bar), kitdraw::PanelListBarBox(hit.box).h, SBAR_GetPage(bar), SBAR_GetMax(bar));
+                return;
+            }
             SBAR_Action(bar, hit.index < 0 ? 3 : 4);
             return;
         }
@@ -356,6 +414,7 @@ void DeliverPress(KitObject* window, const Hit& hit, int button, unsigned mods, 
         first = hit.index < 0 ? std::max(1, first - 10) : std::min(LBOX_GetNRows(hit.object->self), first + 10);
         return;
     }
+    case Hit::PanelScroll: S_PressPanelBar(window, hit, button, x, y); return;
     case Hit::Tab:
         if (button == 1) TurnPage(hit.object, hit.index);
         return;
@@ -428,6 +487,10 @@ void DeliverMotion(int x, int y) {
         TVIEW_SetColWidth(k->self, p.sizingCol, S_DraggedWidth(p, x));
         return;
     }
+    if (p.active && p.thumbAxis >= 0 && S_StillThere(k)) {
+        S_DragThumb(p, x, y);
+        return;
+    }
     if (!p.active || p.consumed || p.named || p.button != 1 || p.caret < 0 || !k) return;
     if (!S_OneLineField(k->self) || !ReachesInput(k)) return;
     TED_SetSel(k->self, p.caret, kitdraw::FieldCaretAt(k, p.hit.box, x));
@@ -452,6 +515,7 @@ bool PersonTrack(VOBJ_Point* point) {
 }
 
 std::string VerbOf(KitObject* window, const Hit& hit, int button, int clickCount) {
+    if (!hit.object) return "";
     std::string path = ScriptPath(window, hit.object);
     if (path.empty()) return "";
     std::string click = button == 3 ? "rclick" : clickCount == 2 ? "dclick" : "click";
@@ -492,7 +556,18 @@ void PersonMouse(KitObject* window, MouseKind kind, int button, int x, int y, un
                 });
                 return;
             }
-        if (!hit.object || !(IsA(hit.object->self, LBOX_Class()) || IsA(hit.object->self, TVIEW_Class()))) return;
+        if (!hit.object || !(IsA(hit.object->self, LBOX_Class()) || IsA(hit.object->self, TVIEW_Class()))) {
+            // A scroll panel (or a window larger than the screen) holding the point: three rows,
+            // across with Shift.
+            for (KitObject* up = hit.object; up; up = up->parent)
+                for (const kitdraw::WindowLayout::Scroller& sc : layout.scrollers)
+                    if (sc.object == up && ((mods & EVT_MOD_SHIFT) ? sc.horizontal : sc.vertical)) {
+                        int step = (button == 4 ? -3 : 3) * kitdraw::kRowHeight;
+                        kitdraw::ScrollBy(up, (mods & EVT_MOD_SHIFT) ? step : 0, (mods & EVT_MOD_SHIFT) ? 0 : step);
+                        return;
+                    }
+            return;
+        }
         int& first = kitdraw::FirstRow(hit.object);
         first = button == 4 ? std::max(1, first - 3) : first + 3;
         return;

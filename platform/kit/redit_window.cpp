@@ -10,6 +10,7 @@
 #include "platform/os/os.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <set>
 
@@ -24,6 +25,14 @@ enum {
 void* g_window = nullptr;                 // the editor's window while the editor runs
 std::vector<std::string> g_editedModules;       // the modules being edited, in the order they came
 std::set<std::string> g_unsaved;          // modules (upper case) with edits not yet saved
+int g_saveError = 0;                       // errno of the last save that failed
+
+// The message of a module that could not be saved, with the reason the system gave.
+std::string S_NotSaved(const std::string& module) {
+    std::string reason = g_saveError ? os::WriteRefusalText(g_saveError) : std::string();
+    if (reason.empty() && g_saveError) reason = std::strerror(g_saveError);
+    return "Module " + module + " could not be saved" + (reason.empty() ? "." : ": " + reason + ".");
+}
 
 std::string S_Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -262,7 +271,7 @@ void S_RunCommand(int id) {
         case kSave:
             for (const std::string& module : g_editedModules)
                 if (g_unsaved.count(S_Upper(module)) && !kitredit::Save(module))
-                    S_Tell("Module " + module + " could not be saved.");
+                    S_Tell(S_NotSaved(module));
             break;
         case kQuit: kitredit::Quit(); break;
         case kOpen:
@@ -306,6 +315,12 @@ int S_EditorNfy(void* window, int event) {
 
 int S_ListNfy(void* list, int event) {
     if (event == KEV_DOUBLE_CLICK) S_RunCommand(kOpen);
+    // Enter on a row opens it, as Open does.
+    if (event == KEV_KEY && !(EVT_GetModifiers() & EVT_MOD_MASK) && (EVT_GetKey() == KEY_CODE_ENTER || EVT_GetKey() == KEY_CODE_ENTER_PAD)) {
+        VOBJ_ConsumeKey(list);
+        S_RunCommand(kOpen);
+        return 1;
+    }
     return LBOX_DefNfy(list, event);
 }
 
@@ -445,7 +460,11 @@ bool Load(const char* path, bool* told) {
 }
 
 bool Save(const std::string& module) {
-    if (REDIT_SaveModule(module.c_str()) != 1) return false;
+    errno = 0;
+    if (REDIT_SaveModule(module.c_str()) != 1) {
+        g_saveError = errno;
+        return false;
+    }
     g_unsaved.erase(S_Upper(module));
     return true;
 }
@@ -511,7 +530,7 @@ bool MayLeave() {
     if (answer == ALRTW_YES) {
         for (const std::string& module : g_editedModules)
             if (g_unsaved.count(S_Upper(module)) && !Save(module)) {
-                S_Tell("Module " + module + " could not be saved.");
+                S_Tell(S_NotSaved(module));
                 return false;
             }
     }

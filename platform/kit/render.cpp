@@ -118,6 +118,12 @@ const char* S_Face(bool bold) {
     return bold ? "Sans Bold 9" : "Sans 9";
 }
 
+// Whether a laid-out text's first line reads right to left (its first strong letter's direction).
+bool S_RightToLeft(PangoLayout* layout) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    return line && line->resolved_dir == PANGO_DIRECTION_RTL;
+}
+
 // Draws one line of text in a box: align 0 left, 1 centre, 2 right; clipped to the box. The
 // character at byte `underline` (a mnemonic's letter) is underlined.
 void S_DrawText(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c, int align = 0, bool bold = false,
@@ -142,6 +148,9 @@ void S_DrawText(cairo_t* cr, const Box& b, const std::string& text, const Rgb& c
     }
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
+    // A left-aligned text whose first strong letter is right-to-left and that is wider than the box
+    // shows its start: the box cuts it on the left, where it ends.
+    if (align == 0 && w > b.w - 8 && S_RightToLeft(layout)) align = 2;
     int x = align == 1 ? b.x + (b.w - w) / 2 : align == 2 ? b.x + b.w - w - 4 : b.x + 4;
     S_Colour(cr, c);
     cairo_move_to(cr, x, b.y + (b.h - h) / 2);
@@ -171,27 +180,47 @@ int S_TextPixels(cairo_t* cr, const std::string& text) {
     return w;
 }
 
-// A text's lines broken between words so that each fits the width (a word wider than it stands
-// alone on its line), as byte ranges of the text; a line break ends a line.
+}  // namespace
+}  // namespace kitdraw
+
+int FONT_DrawnTextWidth(const char* text) {
+    if (!text || !*text) return 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    int width = kitdraw::S_TextPixels(cr, text);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return width;
+}
+
+namespace kitdraw {
+namespace {
+
+// A text's lines broken where pango breaks them to fit the width (between words, else between
+// graphemes of a word wider than the width; never between a letter and its marks), as byte ranges
+// of the text without the blanks a line broke at; a line break ends a line.
 std::vector<TextSpan> S_WrapSpans(cairo_t* cr, const std::string& text, int width) {
     std::vector<TextSpan> lines;
+    PangoLayout* layout = S_NewLayout(cr);
+    PangoFontDescription* font = pango_font_description_from_string(S_Face(false));
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_width(layout, std::max(1, width) * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     size_t from = 0;
     while (from <= text.size()) {
         size_t to = std::min(text.find('\n', from), text.size());
-        size_t start = from, at = from;
-        while (at < to) {
-            size_t space = text.find(' ', at + 1);
-            size_t end = space == std::string::npos || space > to ? to : space;
-            if (at > start && S_TextPixels(cr, text.substr(start, end - start)) > width) {
-                lines.push_back({start, at});
-                start = at;
-                while (start < end && text[start] == ' ') ++start;   // the blank the line broke at
-            }
-            at = end;
+        std::string paragraph = text.substr(from, to - from);
+        pango_layout_set_text(layout, paragraph.c_str(), static_cast<int>(paragraph.size()));
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+            const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+            size_t start = static_cast<size_t>(line->start_index), end = start + static_cast<size_t>(line->length);
+            while (end > start && paragraph[end - 1] == ' ' && l->next) --end;   // the blank the line broke at
+            lines.push_back({from + start, from + end});
         }
-        lines.push_back({start, to});
         from = to + 1;
     }
+    g_object_unref(layout);
     return lines;
 }
 
@@ -213,6 +242,77 @@ int S_LineOf(const std::vector<TextSpan>& lines, size_t offset) {
 }
 
 std::map<KitObject*, int> g_fieldCaret;   // the caret of each multi-line field when last drawn
+std::map<KitObject*, int> g_fieldScroll;  // how far each one-line field's text is scrolled, in pixels
+
+// A one-line field's text as laid out: the text shown (a secret field's one star per grapheme),
+// its pango layout in the field's face, and where the layout's left edge is drawn so that the
+// caret stays in view (the text scrolled sideways when it is wider than the field).
+struct OneLine {
+    std::string shown;
+    std::vector<size_t> starts;   // a secret field's grapheme starts in the field's text
+    PangoLayout* layout = nullptr;
+    int left = 0;                 // the layout's x in the cairo context
+    int width = 0;
+    OneLine() = default;
+    OneLine(const OneLine&) = delete;
+    OneLine& operator=(const OneLine&) = delete;
+    ~OneLine() {
+        if (layout) g_object_unref(layout);
+    }
+    // A byte position of the field's text as a byte index of what is shown.
+    int Shown(size_t at) const {
+        if (starts.empty()) return static_cast<int>(std::min(at, shown.size()));
+        return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+    }
+};
+
+bool S_Secret(const KitObject* k) {
+    auto it = k->attrs.find("secret");
+    return it != k->attrs.end() && it->second != "0" && !it->second.empty();
+}
+
+int S_CaretPixel(const OneLine& line, size_t at) {
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(line.layout, line.Shown(at), &strong, nullptr);
+    return strong.x / PANGO_SCALE;
+}
+
+// Lays out a one-line field's text in `inner` (its box less its frame): a text that fits is drawn
+// from the left, or from the right when its first strong letter is right-to-left, so a reader sees
+// its start; a wider one is scrolled so that the caret (of a focused field) stays in view.
+void S_LayOutLine(cairo_t* cr, KitObject* k, const Box& inner, const std::string& text, bool caret, OneLine* line) {
+    std::string first = text.substr(0, text.find('\n'));
+    if (S_Secret(k)) {
+        for (size_t at = 0; at < first.size(); at = os::Utf8NextGrapheme(first, at)) line->starts.push_back(at);
+        line->starts.push_back(first.size());
+        line->shown.assign(line->starts.size() - 1, '*');
+    } else {
+        line->shown = first;
+    }
+    line->layout = S_NewLayout(cr);
+    PangoFontDescription* font = pango_font_description_from_string(S_Face(false));
+    pango_layout_set_font_description(line->layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_text(line->layout, line->shown.c_str(), -1);
+    int h = 0;
+    pango_layout_get_pixel_size(line->layout, &line->width, &h);
+    int room = std::max(1, inner.w - 8);
+    bool rtl = S_RightToLeft(line->layout);
+    int& scroll = g_fieldScroll[k];
+    if (line->width <= room) {
+        scroll = rtl ? line->width - room : 0;
+    } else {
+        if (!caret) scroll = rtl ? line->width - room : 0;
+        scroll = std::clamp(scroll, 0, line->width - room);
+        if (caret) {
+            int x = S_CaretPixel(*line, std::min<size_t>(static_cast<size_t>(std::max(0, TED_GetCursor(k->self))), first.size()));
+            if (x < scroll) scroll = x;
+            else if (x > scroll + room - 1) scroll = x - room + 1;
+        }
+    }
+    line->left = inner.x + 4 - scroll;
+}
+
 
 void S_Bevel(cairo_t* cr, const Box& b, bool pressed) {
     S_Fill(cr, b, pressed ? Rgb{0.8, 0.8, 0.79} : Rgb{0.97, 0.97, 0.96});
@@ -312,6 +412,24 @@ void S_ScrollBar(cairo_t* cr, const Box& b, int first, int shown, int total) {
     int thumbH = std::max(16, bar.h * std::min(shown, total) / total);
     int thumbY = bar.y + (bar.h - thumbH) * (first - 1) / std::max(1, total - shown);
     S_Fill(cr, Box{bar.x + 3, std::min(thumbY, bar.y + bar.h - thumbH), 10, thumbH}, Rgb{0.68, 0.68, 0.66});
+}
+
+// A scroller's bars: the track, and the thumb as large as the part shown, where it is scrolled to.
+void S_PanelBars(cairo_t* cr, const WindowLayout::Scroller& sc) {
+    const Rgb track{0.9, 0.9, 0.89}, thumb{0.68, 0.68, 0.66};
+    if (sc.vertical) {
+        Box bar{sc.view.x + sc.view.w, sc.box.y, kPanelBar, sc.view.h};
+        S_Fill(cr, bar, track);
+        Thumb t = ThumbOf(bar.h, sc.object->scrollY, sc.view.h, sc.contentH);
+        S_Fill(cr, Box{bar.x + 3, bar.y + t.at, kPanelBar - 6, t.length}, thumb);
+    }
+    if (sc.horizontal) {
+        Box bar{sc.box.x, sc.view.y + sc.view.h, sc.view.w, kPanelBar};
+        S_Fill(cr, bar, track);
+        Thumb t = ThumbOf(bar.w, sc.object->scrollX, sc.view.w, sc.contentW);
+        S_Fill(cr, Box{bar.x + t.at, bar.y + 3, t.length, kPanelBar - 6}, thumb);
+    }
+    if (sc.vertical && sc.horizontal) S_Fill(cr, Box{sc.view.x + sc.view.w, sc.view.y + sc.view.h, kPanelBar, kPanelBar}, track);
 }
 
 // An open cell editor over its cell: the text being typed, with the editor's selection and caret
@@ -657,8 +775,9 @@ void S_PaintFieldIn(cairo_t* cr, KitObject* k, const Box& box) {
     void* o = k->self;
     bool secret = false;
     if (auto it = k->attrs.find("secret"); it != k->attrs.end()) secret = it->second != "0" && !it->second.empty();
-    std::string text = IsA(o, CBOX_Class()) ? std::string(CBOX_GetText(o)) : std::string(TED_GetText(o));
-    if (secret) text = std::string(text.size(), '*');
+    std::string raw = IsA(o, CBOX_Class()) ? std::string(CBOX_GetText(o)) : std::string(TED_GetText(o));
+    std::string text = raw;
+    if (secret) text = std::string(os::Utf8GraphemeCount(raw), '*');
     Rgb back = kField;
     S_Rgb(k->bg, &back);
     if (!k->enabled || !k->editable) back = kFace;
@@ -671,25 +790,42 @@ void S_PaintFieldIn(cairo_t* cr, KitObject* k, const Box& box) {
     }
     const bool choice = IsA(o, CBOX_Class());
     Box inner{box.x + 1, box.y + 1, box.w - (choice ? 22 : 2), box.h - 2};
+    const bool caret = S_Focused(k) && !choice;
+    OneLine line;
+    S_LayOutLine(cr, k, inner, raw, caret, &line);
+    int h = 0, unused = 0;
+    pango_layout_get_pixel_size(line.layout, &unused, &h);
+    cairo_save(cr);
+    cairo_rectangle(cr, inner.x + 1, inner.y, std::max(0, inner.w - 2), inner.h);
+    cairo_clip(cr);
     // The selection shows while the field has the focus, as a desktop shows it: a field whose
-    // program selected its shown value keeps it for the person's next visit.
+    // program selected its shown value keeps it for the person's next visit. Mixed-direction text
+    // may show it in pieces.
     int start = 0, end = 0;
-    if (!choice && S_Focused(k)) TED_GetSel(o, &start, &end);
-    if (end > start && start >= 0 && static_cast<size_t>(end) <= text.size()) {
-        int x0 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(start)));
-        int x1 = S_TextPixels(cr, text.substr(0, static_cast<size_t>(end)));
-        S_Fill(cr, Box{inner.x + 4 + x0, inner.y + 2, x1 - x0, inner.h - 4}, Rgb{0.7, 0.8, 0.95});
+    if (caret) TED_GetSel(o, &start, &end);
+    if (end > start && start >= 0) {
+        int* ranges = nullptr;
+        int count = 0;
+        int a = line.Shown(static_cast<size_t>(start)), b = line.Shown(static_cast<size_t>(end));
+        pango_layout_line_get_x_ranges(pango_layout_get_line_readonly(line.layout, 0), a, b, &ranges, &count);
+        for (int i = 0; i < count; ++i) {
+            int x0 = ranges[2 * i] / PANGO_SCALE, x1 = ranges[2 * i + 1] / PANGO_SCALE;
+            S_Fill(cr, Box{line.left + x0, inner.y + 2, x1 - x0, inner.h - 4}, Rgb{0.7, 0.8, 0.95});
+        }
+        g_free(ranges);
     }
     Rgb fore = k->enabled ? kTextColour : kGrey;
     S_Rgb(k->fg, &fore);
-    S_DrawText(cr, inner, text, fore);
-    if (S_Focused(k) && !choice) {
-        int cursor = std::clamp(TED_GetCursor(o), 0, static_cast<int>(text.size()));
-        int x = inner.x + 4 + S_TextPixels(cr, text.substr(0, static_cast<size_t>(cursor)));
+    S_Colour(cr, fore);
+    cairo_move_to(cr, line.left, inner.y + (inner.h - h) / 2);
+    pango_cairo_show_layout(cr, line.layout);
+    if (caret) {
+        int x = line.left + S_CaretPixel(line, static_cast<size_t>(std::clamp(TED_GetCursor(o), 0, static_cast<int>(raw.size()))));
         S_Colour(cr, kTextColour);
         cairo_rectangle(cr, x, inner.y + 3, 1, inner.h - 6);
         cairo_fill(cr);
     }
+    cairo_restore(cr);
     if (choice) {
         Box drop{box.x + box.w - 21, box.y + 1, 20, box.h - 2};
         S_Bevel(cr, drop, false);
@@ -1016,26 +1152,24 @@ int FieldRowsShown(const Box& box) { return S_FieldRows(box); }
 int FieldCaretAt(KitObject* field, const Box& box, int x) {
     void* o = field->self;
     std::string text = TED_GetText(o);
-    auto secret = field->attrs.find("secret");
-    bool stars = secret != field->attrs.end() && secret->second != "0" && !secret->second.empty();
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(scratch);
-    // The text starts 4 pixels into the field's inner box (1 pixel in), as S_PaintField draws it.
-    int want = x - (box.x + 1 + 4), best = 0, bestGap = std::abs(want);
     g_fixedFace = S_FixedFace(field);
-    for (size_t at = 1; at <= text.size(); ++at) {
-        if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;   // inside a character
-        std::string shown = stars ? std::string(at, '*') : text.substr(0, at);
-        int gap = std::abs(want - S_TextPixels(cr, shown));
-        if (gap < bestGap) {
-            best = static_cast<int>(at);
-            bestGap = gap;
-        }
+    int at = 0;
+    {
+        // Laid out as S_PaintFieldIn draws it; pango answers the grapheme nearest the point.
+        OneLine line;
+        S_LayOutLine(cr, field, Box{box.x + 1, box.y + 1, box.w - 2, box.h - 2}, text, S_Focused(field), &line);
+        int index = 0, trailing = 0;
+        pango_layout_xy_to_index(line.layout, (x - line.left) * PANGO_SCALE, 0, &index, &trailing);
+        if (trailing > 0) index = static_cast<int>(os::Utf8NextGrapheme(line.shown, static_cast<size_t>(index)));
+        if (!line.starts.empty()) at = static_cast<int>(line.starts[std::min<size_t>(static_cast<size_t>(index), line.starts.size() - 1)]);
+        else at = static_cast<int>(os::Utf8Boundary(text, static_cast<size_t>(index)));
     }
     g_fixedFace = false;
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
-    return best;
+    return at;
 }
 
 int TabAt(KitObject* notebook, const Box& box, int x, int y) {
@@ -1065,12 +1199,20 @@ void PaintWindow(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
     std::map<KitObject*, Box> frames;
     for (const Placed& p : layout.objects)
         if (p.object != window && IsA(p.object->self, WIN_Class())) frames[p.object] = p.box;
+    // And what a scroll panel holds, at the part of it that shows its contents.
+    std::map<KitObject*, Box> views;
+    for (const WindowLayout::Scroller& sc : layout.scrollers) views[sc.object] = sc.view;
     auto clipToFrames = [&](KitObject* k) {
-        for (KitObject* up = k->parent; up; up = up->parent)
+        for (KitObject* up = k->parent; up; up = up->parent) {
             if (auto frame = frames.find(up); frame != frames.end()) {
                 cairo_rectangle(cr, frame->second.x, frame->second.y, frame->second.w, frame->second.h);
                 cairo_clip(cr);
             }
+            if (auto view = views.find(up); view != views.end()) {
+                cairo_rectangle(cr, view->second.x, view->second.y, view->second.w, view->second.h);
+                cairo_clip(cr);
+            }
+        }
     };
     for (const Placed& p : layout.objects) {
         if (!kitcore::IsLive(p.object->self)) continue;
@@ -1086,6 +1228,17 @@ void PaintWindow(cairo_t* cr, KitObject* window, const WindowLayout& layout) {
         cairo_save(cr);
         clipToFrames(p.object);
         S_ScrollBar(cr, p.box, SBAR_GetValue(bar) + 1, SBAR_GetPage(bar), SBAR_GetMax(bar));
+        cairo_restore(cr);
+    }
+    for (const WindowLayout::Scroller& sc : layout.scrollers) {
+        if (!kitcore::IsLive(sc.object->self)) continue;
+        cairo_save(cr);
+        clipToFrames(sc.object);
+        if (sc.object != window) {   // a panel's own box holds its bars
+            cairo_rectangle(cr, sc.box.x, sc.box.y, sc.box.w, sc.box.h);
+            cairo_clip(cr);
+        }
+        S_PanelBars(cr, sc);
         cairo_restore(cr);
     }
     S_PaintMenuBar(cr, window, layout);
@@ -1233,6 +1386,7 @@ bool WriteAlertPicture(const AlertView& alert, const std::string& path, std::str
 void ForgetDrawn(KitObject* object) {
     ForgetFirstRow(object);
     g_fieldCaret.erase(object);
+    g_fieldScroll.erase(object);
 }
 
 }  // namespace kitdraw

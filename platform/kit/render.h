@@ -47,7 +47,32 @@ struct WindowLayout {
     // Containers showing child windows, with the area the windows lie in (positions are from
     // its top left).
     std::vector<std::pair<KitObject*, Box>> windowAreas;
+    // What scrolls (a scroll panel whose contents are larger than it, a window larger than the
+    // screen): its box, the part of it its contents show in (left of and above its bars) and the
+    // contents' size. Parents before their children.
+    struct Scroller {
+        KitObject* object = nullptr;
+        Box box, view;
+        int contentW = 0, contentH = 0;
+        bool horizontal = false, vertical = false;   // which bars it draws
+    };
+    std::vector<Scroller> scrollers;
 };
+
+// A scroll bar's thumb along a track of the given length: where it starts and how long it is, for
+// a value from 0 to max - page; and the value a thumb dragged to start at gives.
+struct Thumb {
+    int at = 0, length = 0;
+};
+Thumb ThumbOf(int track, int value, int page, int max);
+int ValueAtThumb(int track, int page, int max, int at);
+constexpr int kPanelBar = 17;   // a scroll panel's bars
+// Scrolls what a scroller shows (a scroll panel, a window larger than the screen) by pixels, kept
+// within its contents.
+void ScrollBy(KitObject* scroller, int dx, int dy);
+// The screen the windows are made for: the display's, else the smallest one the programs are made
+// for (1024 by 768). A top-level window is never larger: it takes the screen's size and scrolls.
+Box ScreenArea();
 
 // Sizes and rows the renderer and the hit tests share.
 constexpr int kMenuBarHeight = 22;
@@ -132,7 +157,8 @@ struct Hit {
         FrameCaption, // a child window's caption (a drag moves it)
         FrameCorner,  // a child window's lower right corner (a drag sizes it)
         FrameIcon,    // a minimised child window (an icon)
-        ListScroll,   // a list box's or panel list's scroll bar (index -1 up, 1 down)
+        ListScroll,   // a list box's or panel list's scroll bar (index -1 up, 1 down; a panel list's thumb 0)
+        PanelScroll,  // a scroll panel's bar (part 0 the vertical one, 1 the horizontal; index -1 back, 1 on, 0 the thumb)
         Cell,         // a list box cell (row 0 the headings, column 0 the row labels)
         Node,         // a tree node (part: expander, icon or label)
         TreeArea,     // a tree view's client area on no node (part)

@@ -160,9 +160,14 @@ void S_PaintPoints(cairo_t* cr, const kitcore::ChartShown& chart, const Series& 
     for (int r = s.rows - 1; r >= 0; --r) {
         cairo_new_path(cr);   // a label leaves its place as the current point: no line from there
         S_Set(cr, S_SeriesColour(r));
-        if (type == kArea && s.cols == 1) {   // one category: a band across the plot
+        if (type == kArea && s.cols == 1) {
+            // One category: stacked series are bands across the plot; series side by side each
+            // take a slot of their own, so a larger one never hides the others.
+            bool stacked = false;
+            for (int q = 0; q < s.rows; ++q) stacked |= s.base(q, 0) != 0;
+            double slot = stacked ? p.w - 12 : (p.w - 12) / std::max(1, s.rows);
             double a = p.ValueY(s.base(r, 0)), b = p.ValueY(s.at(r, 0));
-            cairo_rectangle(cr, p.x + 6, std::min(a, b), p.w - 12, std::fabs(b - a));
+            cairo_rectangle(cr, p.x + 6 + (stacked ? 0 : r * slot), std::min(a, b), slot, std::fabs(b - a));
             cairo_fill(cr);
         } else if (type == kArea) {
             for (size_t i = 0; i < order.size(); ++i) cairo_line_to(cr, X(order[i]), p.ValueY(s.at(r, order[i])));

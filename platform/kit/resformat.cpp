@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 namespace kitres {
 
@@ -26,6 +28,11 @@ bool S_NoCaseEqual(const std::string& a, const std::string& b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+std::string S_AsciiLower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 bool S_IdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
@@ -174,6 +181,8 @@ public:
         if (!Advance(error)) return false;
         if (!TakeName(out.module, error)) return false;
         if (out.module.empty()) return Fail(error, "the module needs a name");
+        std::unordered_set<std::string> declared;
+        for (const Node& other : out.resources) declared.insert(S_AsciiLower(other.name));
         while (token_.kind != Token::End) {
             if (IsPunct('(')) {
                 if (!ParseDefinition(1, error)) return false;
@@ -181,9 +190,10 @@ public:
             }
             Node node;
             if (!ParseResource(node, error)) return false;
-            for (const Node& other : out.resources)
-                if (S_NoCaseEqual(other.name, node.name))
-                    return FailAt(error, node.line, "resource \"" + node.name + "\" is declared twice");
+            // Names are kept folded as S_NoCaseEqual compares them, so the check costs the same
+            // for the last resource of a long script as for the first.
+            if (!declared.insert(S_AsciiLower(node.name)).second)
+                return FailAt(error, node.line, "resource \"" + node.name + "\" is declared twice");
             out.resources.push_back(std::move(node));
         }
         return PlaceDefinitions(out, error);

@@ -3,7 +3,7 @@
 // the next. While it runs, nothing is taken from the rest of the script: a dialog that waits for
 // input is left through its Cancel button, an alert is answered Cancel (else No, else its
 // default), and a window closed by the crawl answers No to keeping changes. Every window met is
-// first worked as a person's keyboard works it (CheckKeys, CheckText, CheckTyping) and, before the
+// first worked as a person's keyboard works it (CheckKeys, CheckText, CheckGraphemes, CheckTyping) and, before the
 // crawl closes it, gets Escape (CheckEscape). Every step is journaled ("crawl ..."), errors and
 // findings as the kit journals them, so a test reads what was walked.
 // `crawl W menus` chooses nothing: it journals every item of the menu bar shown with W as it
@@ -83,6 +83,7 @@ void S_CheckWindow(KitObject* window) {
         CheckKeys(w);
         if (IsLive(w->self)) CheckMnemonics(w);
         if (IsLive(w->self)) CheckText(w);
+        if (IsLive(w->self)) CheckGraphemes(w);
     }
     if (IsLive(window->self)) CheckTyping(window);
 }
@@ -105,6 +106,13 @@ void S_CloseNew(const std::set<KitObject*>& before) {
             }
             if (!IsLive(w->self)) continue;
             kit::JournalLine("crawl close " + w->name);
+            // Escape on each question the close asks first: the window must stay; then closed
+            // as before (its questions answered No).
+            if (round == 0) {
+                CloseByEscapingQuestions(w);
+                S_Drain();
+                if (!IsLive(w->self)) continue;
+            }
             Guarded("crawl", [&] { UserClose(w->self); });
             S_Drain();
         }
@@ -157,6 +165,7 @@ bool C_Crawl(const ScriptCall& c) {
         std::set<KitObject*> before = S_OpenWindows(), childrenBefore;
         S_CrawlWindows(k, childrenBefore);
         kit::JournalLine("crawl choose " + what);
+        FocusWatch watch = WatchFocus(k);
         bool ran = false;
         Guarded("crawl", [&] { ran = MENU_Choose(WIN_GetMenuBar(window), item.id) != 0; });
         if (!ran) kit::JournalLine("crawl disabled " + what);
@@ -171,6 +180,10 @@ bool C_Crawl(const ScriptCall& c) {
                 if (IsLive(child->self)) CheckEscape(child);
             }
         S_CloseNew(before);
+        // The dialogs closed and no new child window stays: the keys go on from the opener.
+        std::set<KitObject*> after;
+        if (IsLive(window)) S_CrawlWindows(k, after);
+        if (IsLive(window) && after == childrenBefore) CheckFocusAfterDialogs(watch);
     }
     g_phase = CrawlPhase::None;
     kit::JournalLine("crawl done " + c.words[1] + ": " + std::to_string(chosen) + " of " +

@@ -4,6 +4,7 @@
 // list's cell click 215; a button's press and a cell's select are clicks too), double clicks
 // (226) and right clicks on cells and nodes, notebook pages
 // (174 before, 175 after), drops on targets (133, then 134 unless refused) and the drawing pass.
+#include "platform/kit/display.h"
 #include "platform/kit/draw.h"
 #include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
@@ -13,6 +14,7 @@
 #include "platform/kit/tview_detail.h"
 #include "platform/kit/tview_input.h"
 #include "platform/kit/utf8.h"
+#include "platform/os/utf8.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,8 +38,9 @@ bool S_Focus(KitObject* k) {
 }
 
 // "type W.F \"text\"": a person's click into the field (the focus moves there, the field left
-// reports its change), Ctrl+A, and each character one key stroke (a stray byte is typed as
-// U+FFFD), as a person's typing over the selected text is. An empty text deletes the selection.
+// reports its change), Ctrl+A, and each grapheme one key stroke (a letter with its accents, a flag,
+// an emoji with its modifiers come whole, as a keyboard's input method gives them; a stray byte is
+// typed as U+FFFD), as a person's typing over the selected text is. An empty text deletes the selection.
 // The field commits only what it commits for a person: at Enter (the script's `enter`) or as the
 // focus leaves it (128). In a list box the cell editor (opened on the current cell when it is not
 // open) takes the same keys, and its cell commits as a person's typing does: at Enter or Tab, or
@@ -54,7 +57,7 @@ bool C_Type(const ScriptCall& c) {
         if (!LBOX_IsEditorOpen(o) && !LBOX_BeginEdit(o)) return c.Fail(c.words[1] + " has no cell to edit");
         if (k->destroyed || !S_ScriptStroke(k, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL)) return true;
         if (text.empty() && !S_ScriptStroke(k, KEY_CODE_BACKSPACE, "", 0)) return true;
-        for (const std::string& ch : kitcore::Utf8Chars(text))
+        for (const std::string& ch : os::Utf8Graphemes(kitcore::Utf8Clean(text)))
             if (!S_ScriptStroke(k, KEY_CODE_CHAR, ch, 0)) return true;
         return true;
     }
@@ -65,7 +68,7 @@ bool C_Type(const ScriptCall& c) {
     }
     if (!kitcore::Stroke(k, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL)) return true;
     if (text.empty() && !kitcore::Stroke(k, KEY_CODE_DELETE, "", 0)) return true;
-    for (const std::string& ch : kitcore::Utf8Chars(text))
+    for (const std::string& ch : os::Utf8Graphemes(kitcore::Utf8Clean(text)))
         if (!S_ScriptStroke(k, KEY_CODE_CHAR, ch, 0)) return true;
     return true;
 }
@@ -161,7 +164,7 @@ bool S_ParseSpot(const ScriptCall& c, KitObject* k, size_t at, S_Spot* spot) {
 // made at the spot's drawn point. A script may click what is not drawn (a row scrolled away, a
 // node under a closed one, a widget of a window not shown): it gets the same events, made at the
 // widget's corner, so existing scripts keep their meaning.
-void S_Click(KitObject* k, const S_Spot& spot, int button, bool twice, unsigned mods) {
+void S_Click(KitObject* k, const S_Spot& spot, int button, bool twice, unsigned mods, bool byKeys = false) {
     KitObject* window = k;
     while (window->parent) window = window->parent;
     kitdraw::Hit hit;
@@ -186,6 +189,8 @@ void S_Click(KitObject* k, const S_Spot& spot, int button, bool twice, unsigned 
             y = hit.box.y + 1;
         }
     }
+    // A pop-up opened by keys opens at the item it was opened for, not where the pointer was.
+    if (byKeys) kitcore::DisplayNotePopupSpot(window, x, y);
     kitcore::DeliverPress(window, hit, button, mods, twice ? 2 : 1, x, y, true);
     kitcore::DeliverRelease(x, y, mods);
 }
@@ -240,7 +245,7 @@ void ContextClickAsPerson(KitObject* k) {
                 }
         if (spot.row < 1 || spot.row > rows) spot.whole = true;   // no row in hand: the list itself
     }
-    S_Click(k, spot, 3, false, 0);
+    S_Click(k, spot, 3, false, 0, true);
 }
 
 }  // namespace kitcore

@@ -1,9 +1,14 @@
-// Text editors: the text with its maximum length, cursor and selection, editing calls and the
-// kit's clipboard. The maximum length counts characters and a cut keeps characters whole; what is
-// typed or pasted goes in as valid UTF-8. Positions (cursor, selection, length) are in bytes.
+// Text editors: the text with its maximum length, cursor and selection, editing calls, copy and
+// paste through the clipboard (clipboard.cpp). The maximum length counts characters (code points);
+// the caret, the selection's ends and every cut stand between graphemes (what a reader sees as one
+// character), so the keys move and delete whole graphemes and a grapheme that does not fit is left
+// out whole, and told. What is typed or pasted goes in as valid UTF-8. Positions (cursor,
+// selection, length) are in bytes.
 #include "platform/kit/internal.h"
+#include "platform/kit/kitext.h"
 #include "platform/kit/person.h"
 #include "platform/kit/utf8.h"
+#include "platform/os/utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +29,6 @@ namespace {
 
 TedState& S_TedState(const void* ted, const char* call) { return kitcore::State<TedState>(ted, TED_Class(), call); }
 
-std::string g_clipboard;
 
 std::string S_Format(const char* format, va_list args) {
     if (!format) return std::string();
@@ -52,16 +56,15 @@ void S_Clamp(KitObject* k, TedState* s) {
 
 namespace {
 
-// Backspace and Delete: the selection goes, else the character before (after) the cursor.
+// Backspace and Delete: the selection goes, else the grapheme before (after) the cursor.
 void S_Erase(void* ted, bool before) {
     KitObject* k = K(ted);
     TedState* s = &S_TedState(ted, "TED_DefNfy");
     if (s->selEnd == s->selStart) {
-        int at = s->cursor;
-        s->selStart = s->selEnd = at;
-        if (before && at > 0) s->selStart = S_Position(k->text, at - 1);
-        if (!before && at < static_cast<int>(k->text.size()))
-            s->selEnd = at + static_cast<int>(std::max<size_t>(1, kitcore::Utf8CharLength(k->text, static_cast<size_t>(at))));
+        size_t at = static_cast<size_t>(s->cursor);
+        s->selStart = s->selEnd = s->cursor;
+        if (before) s->selStart = static_cast<int>(os::Utf8PrevGrapheme(k->text, at));
+        else s->selEnd = static_cast<int>(os::Utf8NextGrapheme(k->text, at));
     }
     TED_Insert(ted, "");
 }
@@ -70,10 +73,42 @@ void S_Erase(void* ted, bool before) {
 
 namespace {
 
-// Where a caret key moves the cursor: Home and End to the start and end of the line, Left and
-// Right one character; -1 for any other key.
-int S_CaretTarget(const std::string& text, int cursor, int key) {
+// Whether the grapheme starting at `at` is part of a word (not a blank or a mark of punctuation).
+bool S_WordGrapheme(const std::string& text, size_t at) {
+    size_t end = os::Utf8NextGrapheme(text, at);
+    if (end - at == 1) {
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        return std::isalnum(c) || c == '_';
+    }
+    return !os::Utf8IsBlank(std::string_view(text).substr(at, end - at));
+}
+
+// Ctrl+Left: to the start of the word before the cursor; Ctrl+Right: to the end of the word after
+// it (blanks and marks between are passed over), a grapheme at a time.
+int S_WordTarget(const std::string& text, size_t at, bool left) {
+    if (left) {
+        while (at > 0 && !S_WordGrapheme(text, os::Utf8PrevGrapheme(text, at))) at = os::Utf8PrevGrapheme(text, at);
+        while (at > 0 && S_WordGrapheme(text, os::Utf8PrevGrapheme(text, at))) at = os::Utf8PrevGrapheme(text, at);
+        return static_cast<int>(at);
+    }
+    while (at < text.size() && !S_WordGrapheme(text, at)) at = os::Utf8NextGrapheme(text, at);
+    while (at < text.size() && S_WordGrapheme(text, at)) at = os::Utf8NextGrapheme(text, at);
+    return static_cast<int>(at);
+}
+
+// Where a caret key moves the cursor: Home and End to the start and end of the line (with Ctrl,
+// of the text), Left and Right one grapheme (with Ctrl, a word); -1 for any other key.
+int S_CaretTarget(const std::string& text, int cursor, int key, bool ctrl) {
     size_t at = static_cast<size_t>(cursor);
+    if (ctrl) {
+        switch (key) {
+            case KEY_CODE_HOME: return 0;
+            case KEY_CODE_END: return static_cast<int>(text.size());
+            case KEY_CODE_LEFT:
+            case KEY_CODE_RIGHT: return S_WordTarget(text, at, key == KEY_CODE_LEFT);
+            default: return -1;
+        }
+    }
     switch (key) {
         case KEY_CODE_HOME: {
             size_t line = at ? text.rfind('\n', at - 1) : std::string::npos;
@@ -83,10 +118,8 @@ int S_CaretTarget(const std::string& text, int cursor, int key) {
             size_t line = text.find('\n', at);
             return static_cast<int>(line == std::string::npos ? text.size() : line);
         }
-        case KEY_CODE_LEFT: return at ? static_cast<int>(kitcore::Utf8Boundary(text, at - 1)) : 0;
-        case KEY_CODE_RIGHT:
-            return at < text.size() ? cursor + static_cast<int>(std::max<size_t>(1, kitcore::Utf8CharLength(text, at)))
-                                    : cursor;
+        case KEY_CODE_LEFT: return static_cast<int>(os::Utf8PrevGrapheme(text, at));
+        case KEY_CODE_RIGHT: return static_cast<int>(os::Utf8NextGrapheme(text, at));
         default: return -1;
     }
 }
@@ -98,11 +131,12 @@ bool S_CaretKey(void* ted, int key, unsigned mods) {
     TedState* s = &S_TedState(ted, "TED_DefNfy");
     bool selected = s->selEnd > s->selStart;
     bool shift = (mods & EVT_MOD_SHIFT) != 0;
-    if (selected && !shift && (key == KEY_CODE_LEFT || key == KEY_CODE_RIGHT)) {
+    bool ctrl = (mods & EVT_MOD_CTRL) != 0;
+    if (selected && !shift && !ctrl && (key == KEY_CODE_LEFT || key == KEY_CODE_RIGHT)) {
         TED_SetCursor(ted, key == KEY_CODE_LEFT ? s->selStart : s->selEnd);
         return true;
     }
-    int to = S_CaretTarget(k->text, s->cursor, key);
+    int to = S_CaretTarget(k->text, s->cursor, key, ctrl);
     if (to < 0) return false;
     if (!shift) {
         TED_SetCursor(ted, to);
@@ -150,7 +184,7 @@ bool TedKey(void* ted, int event, bool editable) {
         else if (EVT_GetChar() > 0) TED_Insert(ted, EVT_GetText());
         return true;
     }
-    return !(mods & (EVT_MOD_CTRL | EVT_MOD_ALT)) && S_CaretKey(ted, key, mods);
+    return !(mods & EVT_MOD_ALT) && S_CaretKey(ted, key, mods);
 }
 
 }  // namespace kitcore
@@ -224,15 +258,33 @@ void TED_Insert(void* ted, const char* text) {
         at = static_cast<size_t>(s->selStart);
     }
     std::string insert = kitcore::Utf8Clean(text ? text : "");
+    bool leftOut = false;
     if (s->maxChars > 0) {
         size_t held = kitcore::Utf8Count(k->text);
         size_t room = held < static_cast<size_t>(s->maxChars) ? static_cast<size_t>(s->maxChars) - held : 0;
-        insert.resize(kitcore::Utf8Prefix(insert, room));
+        size_t fits = os::Utf8Prefix(insert, room);
+        leftOut = fits < insert.size();
+        insert.resize(fits);
     }
     k->text.insert(at, insert);
-    s->cursor = static_cast<int>(at + insert.size());
+    // The caret goes after what went in, past the rest of a grapheme the text joined it to.
+    size_t after = at + insert.size();
+    if (!os::Utf8IsBoundary(k->text, after)) after = os::Utf8NextGrapheme(k->text, after);
+    s->cursor = static_cast<int>(after);
     s->selStart = s->selEnd = s->cursor;
     S_Clamp(k, s);
+    if (leftOut) TED_TellLeftOut(ted, s->maxChars);
+}
+
+void TED_TellLeftOut(void* ted, int maxChars) {
+    KitObject* k = K(ted);
+    if (!k) return;
+    EVT_Beep();
+    // The help line of the top-level window, drawn in its status bar and journaled.
+    KitObject* top = k;
+    while (top->parent) top = top->parent;
+    std::string line = "Text left out: the field holds at most " + std::to_string(maxChars) + " characters.";
+    WIN_SetHelpLine(top->self, line.c_str());
 }
 
 void TED_InsertF(void* ted, const char* format, ...) {
@@ -302,7 +354,7 @@ void TED_Copy(void* ted) {
     KitObject* k = K(ted);
     TedState* s = &S_TedState(ted, __func__);
     if (!k || s->selEnd <= s->selStart) return;
-    g_clipboard = k->text.substr(static_cast<size_t>(s->selStart), static_cast<size_t>(s->selEnd - s->selStart));
+    CLIP_PutText(k->text.substr(static_cast<size_t>(s->selStart), static_cast<size_t>(s->selEnd - s->selStart)).c_str());
 }
 
 void TED_Cut(void* ted) {
@@ -316,7 +368,7 @@ void TED_Cut(void* ted) {
 void TED_Paste(void* ted) {
     KitObject* k = K(ted);
     S_TedState(ted, __func__);   // the class check
-    if (k && k->editable) TED_Insert(ted, g_clipboard.c_str());
+    if (k && k->editable) TED_Insert(ted, std::string(CLIP_GetText()).c_str());
 }
 
 int TED_Find(void* ted, const char* text) {
@@ -331,8 +383,3 @@ int TED_Find(void* ted, const char* text) {
 }
 
 int TED_MeasureText(const void* ted, const char* text) { return VOBJ_TextWidth(ted, text); }
-
-// The clipboard that TED_Copy and TED_Paste use, for programs too.
-void CLIP_PutText(const char* text) { g_clipboard = text ? text : ""; }
-
-const char* CLIP_GetText() { return g_clipboard.c_str(); }

@@ -164,6 +164,7 @@ void VOBJ_SetFocus(void* object) {
     if (kitcore::ReportFieldChange(g_focus) && (g_focus == object || (object && !kitcore::IsLive(object)))) return;
     kitcore::ForgetFieldChange(nullptr);   // only the focused field holds a person's change
     void* old = g_focus;
+    if (old && kitcore::IsLive(old)) kitcore::NoteFocusLeaving(K(old), K(object));   // its window gives it back later
     g_focus = object;
     if (old) RES_Notify(old, KEV_FOCUS_OUT);
     if (object && g_focus == object) RES_Notify(object, KEV_FOCUS_IN);
@@ -268,12 +269,20 @@ void VOBJ_SetKey(void* object, void* key) {
 
 namespace {
 
+// A tab stop: a shown, enabled field a person types into, or a read-only multi-line one (a log a
+// person scrolls with its keys); a choice box, list or tree; a button that can be pressed (a
+// read-only one is greyed and does nothing, so the focus never rests on it).
 bool S_TakesInput(const KitObject* k) {
     if (!kitcore::ReachesInput(k)) return false;
-    if (CLASS_IsSubclass(k->cls, TED_Class())) return k->editable;
+    if (CLASS_IsSubclass(k->cls, TED_Class())) return k->editable || CLASS_IsSubclass(k->cls, TED_MTEdClass());
+    if (CLASS_IsSubclass(k->cls, BUT_ClassB())) return k->editable;
     return CLASS_IsSubclass(k->cls, CBOX_Class()) || CLASS_IsSubclass(k->cls, LBOX_Class()) ||
-           CLASS_IsSubclass(k->cls, TVIEW_Class()) || CLASS_IsSubclass(k->cls, BUT_ClassB()) || kitcore::ToolbarTakesTab(k);
+           CLASS_IsSubclass(k->cls, TVIEW_Class()) || kitcore::ToolbarTakesTab(k);
 }
+
+// The focused control that had nowhere else to go when it stopped taking input: it keeps the
+// focus, and is looked at again once it takes input again or the focus moves.
+RES_ObjHandle g_settleStuck = 0;
 
 // Where each object of the window is drawn, for the reading order; none when it is not drawn.
 using S_FocusBoxes = std::unordered_map<const KitObject*, kitdraw::Box>;
@@ -309,20 +318,18 @@ std::vector<KitObject*> S_ReadingOrder(const KitObject* k, const S_FocusBoxes& b
     return out;
 }
 
-// The tab stops of a container, depth first, each container's children in reading order.
-void S_InputObjects(KitObject* k, const S_FocusBoxes& boxes, std::vector<KitObject*>& out) {
+// The tab stops of a container, depth first, each container's children in reading order; `also`
+// keeps its place among them whether it takes input or not.
+void S_InputObjects(KitObject* k, const S_FocusBoxes& boxes, std::vector<KitObject*>& out, const KitObject* also = nullptr) {
     for (KitObject* child : S_ReadingOrder(k, boxes)) {
-        if (kitcore::OnHiddenPage(child)) continue;
-        if (S_TakesInput(child)) out.push_back(child);
-        S_InputObjects(child, boxes, out);
+        if (kitcore::OnHiddenPage(child) && child != also) continue;
+        if (S_TakesInput(child) || child == also) out.push_back(child);
+        S_InputObjects(child, boxes, out, also);
     }
 }
 
-}  // namespace
-
-namespace kitcore {
-
-std::vector<KitObject*> TabStops(KitObject* window) {
+// The window's tab stops in reading order, with `also` at its place.
+std::vector<KitObject*> S_TabStopsWith(KitObject* window, const KitObject* also) {
     std::vector<KitObject*> order;
     if (!window || window->destroyed) return order;
     KitObject* top = window;
@@ -330,8 +337,36 @@ std::vector<KitObject*> TabStops(KitObject* window) {
     S_FocusBoxes boxes;
     if (CLASS_IsSubclass(top->cls, WIN_Class()))
         for (const kitdraw::Placed& p : kitdraw::Layout(top).objects) boxes.emplace(p.object, p.box);
-    S_InputObjects(window, boxes, order);
+    S_InputObjects(window, boxes, order, also);
     return order;
+}
+
+}  // namespace
+
+namespace kitcore {
+
+std::vector<KitObject*> TabStops(KitObject* window) { return S_TabStopsWith(window, nullptr); }
+
+void SettleFocus() {
+    Pin pin;
+    KitObject* focus = K(g_focus);
+    if (!focus || focus->destroyed) return;
+    bool unusable = !ReachesInput(focus) || (CLASS_IsSubclass(focus->cls, BUT_ClassB()) && !focus->editable);
+    if (!unusable) g_settleStuck = 0;
+    KitObject* window = unusable ? K(VOBJ_GetWindow(focus->self)) : nullptr;
+    if (!window || window == focus || window->destroyed || !ReachesInput(window)) return;
+    if (g_settleStuck && g_settleStuck == RES_GetObjHandle(focus->self)) return;
+    std::vector<KitObject*> order = S_TabStopsWith(window, focus);
+    auto at = std::find(order.begin(), order.end(), focus);
+    size_t from = at == order.end() ? 0 : static_cast<size_t>(at - order.begin());
+    for (size_t step = 1; at != order.end() && step < order.size(); ++step) {
+        KitObject* next = order[(from + step) % order.size()];
+        if (next == focus) continue;
+        VOBJ_SetFocus(next->self);
+        if (K(g_focus) == next) SelectOnEntry(next);
+        return;
+    }
+    g_settleStuck = RES_GetObjHandle(focus->self);
 }
 
 }  // namespace kitcore

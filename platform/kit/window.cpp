@@ -7,6 +7,7 @@
 #include "platform/kit/kittest.h"
 #include "platform/kit/later.h"
 #include "platform/kit/render.h"
+#include "platform/os/folder_lock.h"
 
 #include <algorithm>
 #include <map>
@@ -19,11 +20,17 @@ std::vector<KitObject*> g_top;        // top-level windows in the kit's order
 KitObject* g_active = nullptr;
 std::vector<KitObject*> g_activated;  // top-level windows in the order they were last made active
 std::map<const KitObject*, kitcore::Kept> g_lastFocus;   // a window's focus when it was made inactive
+uint64_t g_topShown = 0;              // top-level windows come on the screen so far
 
-// The window is made inactive: the widget inside it that has the focus is remembered.
+// The window is made inactive: the widget inside it that has the focus is remembered, by it and by
+// each child window between them, so the child window active inside it gives back this widget
+// (the control that opened a dialog), not one it remembered from an older deactivation.
 void S_RememberFocus(KitObject* window) {
     KitObject* focus = K(VOBJ_GetFocus());
-    if (focus && !focus->destroyed && kitcore::IsWithin(focus, window)) g_lastFocus[window] = focus;
+    if (!focus || focus->destroyed || !kitcore::IsWithin(focus, window)) return;
+    for (KitObject* up = focus->parent; up && up != window; up = up->parent)
+        if (CLASS_IsSubclass(up->cls, WIN_Class())) g_lastFocus[up] = focus;
+    g_lastFocus[window] = focus;
 }
 
 KitObject* S_Window(const void* window) {
@@ -87,6 +94,21 @@ void S_ActivateSiblingUnder(KitObject* closed) {
     }
 }
 
+// The active top-level window went (closed or hidden): the window under it becomes active again,
+// as on a desktop: the one active most recently before it (the window a dialog was opened from,
+// not a window shown after that one), else the one shown most recently.
+void S_ActivateTopUnder() {
+    g_active = nullptr;
+    auto takes = [](const KitObject* w) { return !w->destroyed && !w->dying && !w->hidden && w->showState == WIN_SHOW_NORMAL; };
+    auto under = std::find_if(g_activated.rbegin(), g_activated.rend(), takes);
+    if (under == g_activated.rend()) {
+        auto shown = std::find_if(g_top.rbegin(), g_top.rend(), takes);
+        if (shown != g_top.rend()) WIN_Activate((*shown)->self);
+    } else {
+        WIN_Activate((*under)->self);
+    }
+}
+
 }  // namespace
 
 namespace kitcore {
@@ -103,6 +125,15 @@ bool IsWithin(const KitObject* k, const KitObject* window) {
 
 std::vector<KitObject*>& TopWindows() { return g_top; }
 
+uint64_t TopWindowsShown() { return g_topShown; }
+
+void NoteFocusLeaving(KitObject* from, KitObject* to) {
+    KitObject* top = from;
+    while (top->parent) top = top->parent;
+    if (!to || kitcore::IsWithin(to, top)) return;   // within its own window, or nowhere: nothing to give back
+    if (CLASS_IsSubclass(top->cls, WIN_Class())) S_RememberFocus(top);
+}
+
 KitObject*& ActiveWindow() { return g_active; }
 
 void* LastFocusOf(KitObject* window) {
@@ -116,20 +147,7 @@ void ForgetWindow(KitObject* k) {
     g_lastFocus.erase(k);
     g_top.erase(std::remove(g_top.begin(), g_top.end(), k), g_top.end());
     g_activated.erase(std::remove(g_activated.begin(), g_activated.end(), k), g_activated.end());
-    if (g_active == k) {
-        // The window under it becomes active again, as on a desktop: the one active most recently
-        // before it (the window a dialog was opened from, not a window shown after that one),
-        // else the one shown most recently.
-        g_active = nullptr;
-        auto takes = [](const KitObject* w) { return !w->destroyed && !w->dying && w->showState == WIN_SHOW_NORMAL; };
-        auto under = std::find_if(g_activated.rbegin(), g_activated.rend(), takes);
-        if (under == g_activated.rend()) {
-            auto shown = std::find_if(g_top.rbegin(), g_top.rend(), takes);
-            if (shown != g_top.rend()) WIN_Activate((*shown)->self);
-        } else {
-            WIN_Activate((*under)->self);
-        }
-    }
+    if (g_active == k) S_ActivateTopUnder();
     if (k->parent && k->parent->activeChild == k) {
         k->parent->activeChild = nullptr;
         S_ActivateSiblingUnder(k);
@@ -201,6 +219,8 @@ void WIN_Show(void* window) {
     if (!wasShown) {
         k->showState = WIN_SHOW_NORMAL;
         S_Journal("open", k);
+        if (!k->parent) ++g_topShown;
+        g_lastFocus.erase(k);   // a window coming on the screen starts afresh, at its first tab stop
     }
     WIN_Activate(window);
     if (!wasShown && !k->destroyed) kitcore::PicturesWindowOpened(k);
@@ -208,8 +228,20 @@ void WIN_Show(void* window) {
 
 void WIN_Hide(void* window) {
     if (KitObject* k = S_Window(window)) {
+        kitcore::Pin pin;
+        bool wasShown = !k->hidden && k->showState == WIN_SHOW_NORMAL;
         k->hidden = true;
         k->showState = WIN_SHOW_HIDDEN;
+        // The keys go back to the window under it, as when it closes; shown again, it starts
+        // afresh (its first tab stop), as a window that opens.
+        g_lastFocus.erase(k);
+        if (wasShown && g_active == k) {
+            S_ActivateTopUnder();
+        } else if (wasShown && k->parent && k->parent->activeChild == k) {
+            k->parent->activeChild = nullptr;
+            S_ActivateSiblingUnder(k);
+        }
+        g_lastFocus.erase(k);
     }
 }
 
@@ -458,6 +490,7 @@ void WIN_SetModalStyle(void* window, int flag) {
 }
 
 intptr_t WIN_RunModal(void* window) {
+    os::FolderLocksLetGo letGo;   // no writer elsewhere waits while the person works in the window
     const int callerDepth = kitcore::NotifyDepth();
     kitcore::Pin pin;
     KitObject* k = S_Window(window);
@@ -483,6 +516,8 @@ intptr_t WIN_RunModal(void* window) {
     std::string name = k->name;
     int guard = 0;
     while (!k->modalEnded && ++guard < 100000) {
+        kitcore::SettleFocus();
+        if (k->modalEnded) break;
         if (kitcore::DeliverOneQueued() || kitcore::DeliverForeignPost()) {
             if (callerDepth == 0 && !k->destroyed) kitcore::CollectBetweenModalTurns();
             continue;
@@ -505,6 +540,7 @@ intptr_t WIN_RunModal(void* window) {
             continue;
         }
         if (crawling) kitcore::CrawlModal(k);   // a person's keys in the dialog first, and its buttons
+        if (crawling && !k->modalEnded && !k->destroyed) kitcore::CheckEnterInFields(k);
         if (k->modalEnded || k->destroyed) continue;
         void* button = crawling ? kitcore::CrawlCancelButton(window) : BUT_GetDefault(window);
         if (button && (!VOBJ_IsEnabled(button) || VOBJ_IsHidden(button))) button = nullptr;

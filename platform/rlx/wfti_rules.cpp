@@ -725,7 +725,9 @@ int WftiSetRulesRequestField(WFTIINSTANCE instance, const char* field, const cha
         std::string name = Arg(field), value = TrimRight(Arg(text));
         RulesRequest& request = S_Requests()[inst];
         if (name == "PROCESS_NAME") {
-            if (value.size() > 30) Fail("a process name of " + std::to_string(value.size()) + " characters is too long");
+            // The request's field holds 30 bytes; a longer name is refused, never cut.
+            if (value.size() > 30)
+                Fail("a process name of " + std::to_string(value.size()) + " bytes is longer than the request's 30 bytes");
             request.processName = value;
             return 0;
         }

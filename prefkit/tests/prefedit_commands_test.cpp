@@ -187,4 +187,55 @@ TEST_F(PrefeditCommands, WorkflowHelpAndAboutOpenTheirWindows) {
         << Read("AUDIT.INI") << journal;
 }
 
+// Names and passwords of other scripts: a profile name of 8 characters is taken whatever its
+// bytes; a user id is upper-cased for every letter, so "\u00e4bcd\u00e9f" and "\u00c4BCD\u00c9F"
+// are one user, and one longer than its 8 bytes is refused and told; a password of 8 characters
+// that the profile's 8-byte key cannot hold is refused
+// with its count in characters and bytes.
+TEST_F(PrefeditCommands, NamesAndPasswordsOfOtherScriptsCountCharacters) {
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 32\nfile " + Path("\u00e4bcd\u00e9fgh.pro") +
+                  "\nanswer ok\nclose WinOne\nanswer no\n"),
+              0);
+    EXPECT_FALSE(Journaled("Profile name cannot exceed 8 characters")) << Read("journal.txt");
+    EXPECT_TRUE(os::FileExists(Path("\u00e4bcd\u00e9fgh.pro"))) << Read("journal.txt");
+
+    // A user id fills 8 bytes: "\u00e4bcd\u00e9f" (6 characters) fits, "\u00e4bcd\u00e9fgh" is refused and told.
+    Run("type WinOne.USERID \"\u00e4bcd\u00e9fgh\"\ntype WinOne.PASSWORD \"pw1234\"\npress WinOne.ACTBUT_OK\n"
+        "dump WinOne\nclose WinOne\n");   // the sign-on closed unanswered
+    EXPECT_TRUE(Journaled("A user id takes at most 8 bytes")) << Read("journal.txt");
+    EXPECT_TRUE(Journaled("has 8 characters in 10 bytes.")) << Read("journal.txt");
+    ASSERT_EQ(Run("type WinOne.USERID \"\u00e4bcd\u00e9f\"\ntype WinOne.PASSWORD \"pw1234\"\npress WinOne.ACTBUT_OK\n"
+                  "answer yes\ntype GENOI_ASKQUESWIN.TED_ANSWER \"pw1234\"\npress GENOI_ASKQUESWIN.PBUT_OK\n"
+                  "choose WinOne 23\nclose WinOne\n"),
+              0);
+    EXPECT_TRUE(Journaled("open WinOne \"HALCYON Setup: \u00c4BCD\u00c9F\"")) << Read("journal.txt");
+    ASSERT_EQ(Run("type WinOne.USERID \"\u00c4BCD\u00c9F\"\ntype WinOne.PASSWORD \"pw1234\"\npress WinOne.ACTBUT_OK\n"
+                  "close WinOne\n"),
+              0);
+    EXPECT_TRUE(Journaled("open WinOne \"HALCYON Setup: \u00c4BCD\u00c9F\"")) << Read("journal.txt");
+    EXPECT_FALSE(Journaled("Confirm Password")) << Read("journal.txt");
+
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "choose WinOne 26\ntype ChgPwd.NEWPWD \"p\u00e4ssw\u00f6rd\"\n"
+                  "type ChgPwd.CONFPWD \"p\u00e4ssw\u00f6rd\"\npress ChgPwd.ACTBUT_OK\ndump WinOne\nclose WinOne\nanswer no\n"),
+              0);
+    EXPECT_TRUE(Journaled("it may take at most 8 bytes")) << Read("journal.txt");
+    EXPECT_TRUE(Journaled("This one has 8 characters in 10 bytes.")) << Read("journal.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// Escape on File > Close's "save?" question (Yes and No only) answers neither: the question goes,
+// the window stays with the edit, and Save Settings then stores it.
+TEST_F(PrefeditCommands, EscapeOnTheCloseQuestionKeepsTheWindowAndItsEdit) {
+    ASSERT_EQ(Run(std::string(kAuditSignOn) + "type " + kPrinter + " \"lpEsc\"\nchoose WinOne 16\nkeys alert {Escape}\n"
+                  "note kept\ndump WinOne\nchoose WinOne 13\nclose WinOne\n"),
+              0);
+    std::string journal = Read("journal.txt");
+    EXPECT_NE(journal.find("-> cancel"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("INI|Printer|S TextEdit \"lpEsc\"", journal.find("note kept")), std::string::npos) << journal;
+    EXPECT_EQ(Read("AUDIT.INI"), "[DESKTOP]\nPrinter=lpEsc\n") << journal;
+}
+
 }  // namespace

@@ -109,4 +109,38 @@ TEST_F(PrefeditFiles, UserIdsThatNameOtherFilesAreRefused) {
     EXPECT_EQ(after, base);
 }
 
+// One editor's save waits on its alert (a value too long for a settings line) while another user
+// saves in the same folder: the second save is done at once, not held until the alert is answered
+// (the folder's lock is let go while a person reads an alert). A folder another program keeps
+// locked past the time limit is told, and nothing is saved.
+TEST_F(PrefeditFiles, AnAlertLeftOpenHoldsNoOtherSave) {
+    ASSERT_TRUE(os::WriteWholeFile(Path("AUDIT.INI"), "[DESKTOP]\nPrinter=lp7\n"));
+    ASSERT_EQ(Run(std::string(kAuditCreate) + "choose WinOne 23\nclose WinOne\n"), 0);
+    ASSERT_EQ(Run(kCreate), 0);
+    std::string tooLong;
+    for (int i = 0; i < 90; ++i) tooLong += "\u20ac";
+    os::WriteWholeFile(Path("a.txt"), std::string(kAuditSignOn) + "type " + kPrinter + " \"" + tooLong +
+                                          "\"\nchoose WinOne 13\nawait b.done 60000\nkeys alert {Enter}\nclose WinOne\nanswer no\n");
+    os::WriteWholeFile(Path("b.txt"), "type WinOne.USERID \"abc\"\ntype WinOne.PASSWORD \"secret1\"\npress WinOne.ACTBUT_OK\n"
+                                      "type " + std::string(kPrinter) + " \"lpB\"\nchoose WinOne 13\nclose WinOne\nanswer no\n");
+    ASSERT_EQ(Shell(Prefedit_("a.txt", "ja.txt") + " & " +
+                    "for i in $(seq 600); do grep -q 'await b.done' ja.txt 2>/dev/null && break; sleep 0.1; done; "
+                    "timeout 60 sh -c \"" + Prefedit_("b.txt", "jb.txt") + "\"; echo $? >b.rc; touch b.done; wait"),
+              0);
+    EXPECT_EQ(Read("b.rc"), "0\n") << Read("jb.txt");
+    EXPECT_NE(Read("ABC.INI").find("Printer = lpB"), std::string::npos) << Read("jb.txt");
+    EXPECT_NE(Read("ja.txt").find("alert info \"The value of [DESKTOP] Printer is too long"), std::string::npos) << Read("ja.txt");
+
+    // Another program holds the folder: the save waits its limit, says so and saves nothing.
+    std::string before = Read("ABC.INI");
+    os::WriteWholeFile(Path("c.txt"), "type WinOne.USERID \"abc\"\ntype WinOne.PASSWORD \"secret1\"\npress WinOne.ACTBUT_OK\n"
+                                      "type " + std::string(kPrinter) + " \"lpC\"\nchoose WinOne 13\nclose WinOne\nanswer no\n");
+    ASSERT_EQ(Shell("( flock -x 9 && touch held && exec sleep 30 ) 9<. & pid=$!; for i in $(seq 300); do [ -f held ] && break; sleep 0.1; done; "
+                    "HL_FOLDER_LOCK_SECONDS=1 " + Prefedit_("c.txt", "jc.txt") + "; kill $pid; wait"),
+              0);
+    EXPECT_NE(Read("jc.txt").find("alert info \"Another program has been saving settings in this folder for too long; nothing was saved."),
+              std::string::npos) << Read("jc.txt");
+    EXPECT_EQ(Read("ABC.INI"), before);
+}
+
 }  // namespace

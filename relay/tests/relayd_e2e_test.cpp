@@ -239,6 +239,24 @@ TEST_F(RelaydDemo, KeysStayOnThePageShownChooseAndTurnThePage) {
     EXPECT_NE(ini.find("ContinuousConnection = N"), std::string::npos) << ini;
 }
 
+// The first Tab after a dialog closes goes on from the button that opened it (the Password dialog
+// gives its own field the focus before it is shown), and in the log viewer just opened the first
+// Tab goes on from its first control to OK, whose Space closes it.
+TEST_F(RelaydDemo, TheFirstTabAfterADialogOrInANewWindowMoves) {
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\npage Win1.NBook1 2\npress Win1.SECURITY_PBUT\nkeys Win2 {Escape}\n"
+                         "note back\nkeys Win1 {Tab}\nnote log\nchoose Win1 103\nkeys Win4 {Tab} {Space}\nnote end\nclose Win1\n"),
+              0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    size_t back = journal.find("note back\n"), log = journal.find("note log\n"), end = journal.find("note end\n");
+    ASSERT_LT(back, log) << journal;
+    ASSERT_LT(log, end) << journal;
+    EXPECT_NE(journal.substr(back, log - back).find("> key Win1.SECURITY_PBUT 7\n"), std::string::npos) << journal;
+    std::string viewer = journal.substr(log, end - log);
+    EXPECT_NE(viewer.find("> key Win4.ERROR_LBOX 7\n> key Win4.OK_TBUT 1 \" \""), std::string::npos) << viewer;
+    EXPECT_NE(viewer.find("close Win4"), std::string::npos) << viewer;
+}
+
 // An entry the window refuses (a number out of its range, a text its settings line cannot hold)
 // keeps the focus with its text selected: Tab, a click on another field and a page turn leave it
 // where it is, Save Settings tells the refusal again and saves nothing, so "All settings saved" is
@@ -656,3 +674,31 @@ TEST_F(RelaydDemo, BothBuildsAnswerHelp) {
     }
     EXPECT_FALSE(std::filesystem::exists(os::JoinPath(dir_, "RELAYD.LOG")));
 }
+
+namespace {
+
+// The log viewer takes a line by its fields' widths in characters: an application of ten Cyrillic
+// letters and a message of 200 accented letters are listed with the older lines. Save Settings'
+// first write of its section logs no failure.
+TEST_F(RelaydDemo, TheLogViewerCountsCharactersAndAFirstSaveLogsNoFailure) {
+    std::string accents;
+    for (int i = 0; i < 200; ++i) accents += "\u00E9";
+    const std::string cyrillic = "\u0424\u0438\u043D\u0430\u043D\u0441\u044B\u041E\u0442\u0434";
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "RELAYD.LOG"),
+                                   "Dec 05 2026|10:00:00 AM|INFO|FIN|older line\n"
+                                   "Dec 05 2026|10:00:01 AM|INFO|" + cyrillic + "|" + accents + "\n"));
+    os::RemoveFile(os::JoinPath(dir_, "ERROR.LOG"));
+    ASSERT_EQ(Relayd({}, "type GATEIN_DESKTOP_1.USERID \"DEMO\"\ntype GATEIN_DESKTOP_1.PASSWORD \"demo1234\"\n"
+                         "press GATEIN_DESKTOP_1.OK\nchoose Win1 103\nnote viewer\ndump Win4\npress Win4.OK_TBUT\nnote saved\n"
+                         "choose Win1 105\ndump Win1\nclose Win1\n"),
+              0) << Read(os::JoinPath(dir_, "stderr.txt"));
+    std::string journal = Read(os::JoinPath(dir_, "journal.txt"));
+    EXPECT_EQ(journal.find("An error occurred while parsing logfile"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("ListBox 2x5"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("| " + cyrillic.substr(0, 14)), std::string::npos) << journal;   // drawn as far as its column shows
+    EXPECT_NE(journal.find("older line"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("All settings saved"), std::string::npos) << journal;
+    EXPECT_EQ(Read(os::JoinPath(dir_, "ERROR.LOG")).find("ParseSetVarValue"), std::string::npos) << Read(os::JoinPath(dir_, "ERROR.LOG"));
+}
+
+}  // namespace

@@ -377,9 +377,9 @@ TEST_F(RulepadProcess, RangeConditionIsStoredWithItsTwoListItems) {
                     "type RANGEWIN.To \"20\"\npress RANGEWIN.OK\npress CondWin.OK\n"
                     "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
     ASSERT_EQ(status_, 0);
-    EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd TextEdit \"From Range must be less than or equal to To Range\" readonly"));
-    EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd TextEdit \"A range value holds at most 30 bytes (a letter such as Ü takes two)\""
-                          " readonly"));
+    EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd MultiTextEdit \"From Range must be less than or equal to To Range\" readonly"));
+    EXPECT_TRUE(Journaled("  RANGEWIN.StatusAreaTEd MultiTextEdit \"A range value holds at most 30 characters, and fewer when a "
+                          "character takes more than one byte (such as Ü)\" readonly"));
     EXPECT_EQ(Query("SELECT n.seq, n.node_type, f.name, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
                     " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
                     " AND n.rule_id = 'R007' AND n.list = 'C' AND n.seq > 1"
@@ -477,13 +477,14 @@ TEST_F(RulepadProcess, ThreeDestinationsAreStoredAsTheActionAndTwoDestinationNod
     EXPECT_EQ(Query(ActionNodesSql("R004")), (std::vector<std::string>{"1|4|DEMO|WRKR|V", "2|5|MANAGER OF APTEAM|WGRP|S"}));
 }
 
-// A person's keys in the destination window: a worker clicked, Tab on to Add and Enter on it adds
-// the worker. With no worker selected Add cannot be pressed: Enter on it, focused by a click, goes
-// to the default OK, which accepts the destinations.
+// A person's keys in the destination window: a worker clicked, Tab on to Add (Retrieve, then Add:
+// the greyed buttons between take no Tab) and Enter on it adds the worker. With no worker selected
+// Add cannot be pressed: a click on it leaves the focus in the list, whose Enter goes to the default
+// OK, which accepts the destinations.
 TEST_F(RulepadProcess, EnterOnAFocusedAddAddsTheWorkerAndOnAnAddThatCannotAddPressesOK) {
     Run(SignOn(2) + kOpenRule4Actions +
         "press RulesDefWin.WORK_DEST_ID_IBUT\nclick DestinationWin.Workers 2 4\n"
-        "keys DestinationWin {Tab} {Tab} {Tab} {Enter}\nnote added\ndump DestinationWin\n"
+        "keys DestinationWin {Tab} {Tab} {Enter}\nnote added\ndump DestinationWin\n"
         "click DestinationWin.Workers 2 4 16\nclick DestinationWin.Add\nkeys DestinationWin {Enter}\nnote end\n"
         "dump RulesDefWin\n");
     ASSERT_EQ(status_, 0);
@@ -1168,4 +1169,136 @@ TEST_F(RulepadProcess, TheNewNodeTakesTheKeysAfterAnInsert) {
         if (line.rfind("> key RulesDefWin", 0) == 0) keys.push_back(line);
     ASSERT_EQ(keys.size(), 3u);
     for (const std::string& key : keys) EXPECT_EQ(key.rfind("> key RulesDefWin.Tree ", 0), 0u) << key;
+}
+
+namespace {
+
+// A dot in the settings path, in the documented "." or in a folder's name, leaves the listing
+// options and the designer options where the next run finds them; the first write of their
+// section logs no failure, and no close says they could not be saved.
+TEST_F(RulepadProcess, OptionsSurviveADotInTheSettingsPath) {
+    std::filesystem::create_directory_symlink(dir_, os::JoinPath(dir_, "my.site"));
+    const std::string dotted = os::JoinPath(dir_, "my.site");
+    for (const char* path : {".", dotted.c_str()}) {
+        SCOPED_TRACE(path);
+        std::string ini = ReadIni();
+        if (size_t at = ini.find("[WF DESIGNER]"); at != std::string::npos) WriteIni(ini.substr(0, at));
+        os::RemoveFile(os::JoinPath(dir_, "ERROR.LOG"));
+        Run(SignOn(2) + "press Win1.WDOPTIONS\npress WFSetupOptions.LeafOption\npress WFSetupOptions.OK\n"
+                        "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
+                        "choose RulesDefWin 4103\nclose Win1\nanswer yes\n", path);
+        ASSERT_EQ(status_, 0);
+        for (const std::string& line : journal_) EXPECT_EQ(line.find("could not be saved"), std::string::npos) << line;
+        EXPECT_NE(ReadIni().find("ShowAgingRule = N"), std::string::npos) << ReadIni();
+        EXPECT_EQ(ReadFile("ERROR.LOG").find("ParseSetVarValue"), std::string::npos) << ReadFile("ERROR.LOG");
+
+        os::RemoveFile(os::JoinPath(dir_, "journal.txt"));   // the run's own journal alone
+        Run(SignOn(2) + "press Win1.WDOPTIONS\nnote options\ndump WFSetupOptions\nkeys WFSetupOptions {Escape}\n"
+                        "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
+                        "close Win1\nanswer yes\n", path);
+        ASSERT_EQ(status_, 0);
+        std::string leaf;
+        for (const std::string& line : journal_) {
+            if (line.find(".LeafOption CheckButton") != std::string::npos) leaf = line;
+            EXPECT_EQ(line.find("could not be saved"), std::string::npos) << line;
+        }
+        EXPECT_NE(leaf.find("CheckButton on"), std::string::npos) << leaf;
+        auto trees = Trees();
+        ASSERT_FALSE(trees.empty());
+        for (const std::string& node : trees[0]) EXPECT_EQ(node.find("Aging Rules"), std::string::npos) << node;
+    }
+}
+
+// A process name the host's 30-byte request cannot hold is refused with a word and retrieves
+// nothing, never another process; a pasted copy of a 30-character name is cut between graphemes.
+TEST_F(RulepadProcess, ALongProcessNameIsToldAndAPastedCopyKeepsWholeGraphemes) {
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.ProcessName \"\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC"
+                    "\u20AC\u20AC\u20AC\"\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\nclose Win1\nanswer yes\n");
+    ASSERT_EQ(status_, 0);
+    bool told = false;
+    for (const std::string& line : journal_) told |= line.find("The process name is too long to retrieve by") != std::string::npos;
+    EXPECT_TRUE(told);
+    for (const auto& tree : Trees())
+        for (const std::string& node : tree) EXPECT_EQ(node.find("Vendor invoices"), std::string::npos) << node;
+
+    const std::string flag = std::string(28, 'y') + "\U0001F1EB\U0001F1F7";
+    const std::string accent = std::string(28, 'w') + "e\u0301";
+    rlx::CloseHostDb();
+    rlx::SetHostDatabasePath(db_);
+    rlx::RunHostScript("UPDATE wf_rules SET rule_name = '" + flag + "' WHERE rule_name = 'Entry rule 4';"
+                       "UPDATE wf_rules SET rule_name = '" + accent + "' WHERE rule_name = 'Entry rule 6';");
+    rlx::CloseHostDb();
+    Run(OpenInvoices() + "node RulesDefWin.Tree \"" + flag + "\"\nchoose RulesDefWin 4108\nchoose RulesDefWin 4109\n"
+                         "node RulesDefWin.Tree \"" + accent + "\"\nchoose RulesDefWin 4108\nchoose RulesDefWin 4109\n"
+                         "press RulesDefWin.Save\nclose Win1\nanswer yes\n");
+    ASSERT_EQ(status_, 0);
+    EXPECT_EQ(Query("SELECT count(*) FROM wf_rules WHERE rule_name = '" + std::string(28, 'y') + "'"),
+              (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Query("SELECT count(*) FROM wf_rules WHERE rule_name = '" + std::string(28, 'w') + "'"),
+              (std::vector<std::string>{"1"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Down to the last condition disables And/Or as a click there does: the last condition joins nothing.
+TEST_F(RulepadProcess, AndOrFollowsTheConditionReachedByKeys) {
+    CopyWorkFields();
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
+                    "node RulesDefWin.Tree \"Entry rule 4\"\npress RulesDefWin.NewCondition\n"
+                    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 0\npress CondWin.IS\npick CondWin.RIGHT_FIELD 0\npress CondWin.OK\n"
+                    "select RulesDefWin.ConditionList 1 1\nnote first\ndump RulesDefWin\nkeys RulesDefWin {Down}\nnote last\n"
+                    "dump RulesDefWin\nnote end\n");
+    ASSERT_EQ(status_, 0);
+    auto andOr = [&](const std::string& step) {
+        bool in = false;
+        for (const std::string& line : journal_) {
+            if (line.rfind("note ", 0) == 0) in = line == "note " + step;
+            if (in && line.find(".AndOr Button") != std::string::npos) return line;
+        }
+        return std::string("(none)");
+    };
+    EXPECT_EQ(andOr("first").find("disabled"), std::string::npos) << andOr("first");
+    EXPECT_NE(andOr("last").find("disabled"), std::string::npos) << andOr("last");
+}
+
+}  // namespace
+// The condition windows from the keyboard: after the Condition window closes, the first Tab goes
+// on from New, the button that opened it (it is not spent bringing the focus back); in the List of
+// values window Enter adds the typed value and the window stays for the next one.
+TEST_F(RulepadProcess, TheKeysGoOnFromTheOpenerAndEnterAddsEachValueOfAList) {
+    std::string fields;
+    ASSERT_TRUE(os::ReadWholeFile(std::string(HL_SOURCE_DIR) + "/demo/rulepad/FINV.FLD", fields));
+    ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(dir_, "FINV.FLD"), fields));
+    Run(SignOn(2) + "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
+                    "node RulesDefWin.Tree \"Entry rule 8\"\npress RulesDefWin.NewCondition\nkeys CondWin {Escape}\n"
+                    "keys RulesDefWin {Tab}\nkeys RulesDefWin {Tab}\n"
+                    "press RulesDefWin.NewCondition\npress CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\n"
+                    "press CondWin.RightConstant\npick CondWin.RIGHT_FIELD 8\nkeys CLISTWIN NORTH {Enter} SOUTH {Enter}\n"
+                    "press CLISTWIN.OK\npress CondWin.OK\npress RulesDefWin.RuleApply\npress RulesDefWin.Save\n");
+    ASSERT_EQ(status_, 0);
+    std::vector<std::string> tabs;
+    for (const std::string& line : journal_)
+        if (line.rfind("> key RulesDefWin.", 0) == 0 && line.find(" 7") != std::string::npos) tabs.push_back(line);
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(tabs[0], "> key RulesDefWin.NewCondition 7");
+    EXPECT_NE(tabs[1], tabs[0]);
+    for (const std::string& line : journal_) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+    EXPECT_EQ(Query("SELECT n.seq, f.value FROM wf_rule_nodes n JOIN wf_rule_node_fields f USING"
+                    " (process_id, stage_id, rule_id, list, seq) WHERE n.process_id = 'INVOICE' AND n.stage_id = 'ENTRY'"
+                    " AND n.rule_id = 'R008' AND n.list = 'C' AND f.name = 'LIST_ITEM' ORDER BY 1"),
+              (std::vector<std::string>{"3|NORTH", "4|SOUTH"}));
+}
+
+// A worker chosen in the Destinations window with the keys (Home, Down) enables Add exactly as a
+// click on the row does, and Add adds that worker: a Notify action is finished without a mouse.
+TEST_F(RulepadProcess, AWorkerChosenWithTheKeysIsAddedAsAClickedOne) {
+    Run(SignOn(2) + kOpenRule4Actions +
+        "press RulesDefWin.WORK_DEST_ID_IBUT\nkey DestinationWin.Workers 20\nkey DestinationWin.Workers 22\n"
+        "press DestinationWin.Add\npress DestinationWin.OK\ndump RulesDefWin\n");
+    ASSERT_EQ(status_, 0);
+    for (const std::string& line : journal_) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+    EXPECT_TRUE(Journaled("  RulesDefWin.Detail.RulePage.RuleBook.Actions.ActionPage.WORK_DEST_ID TextEdit "
+                          "\"DEMO; CLERK; \" readonly"));
 }

@@ -1,10 +1,13 @@
 // Parse files rewritten in place: everything but the changed line stays byte for byte, and a file
-// that became shorter keeps its length, ending in blanks.
+// that became shorter is as long as its lines (no blanks pad it).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "utilbox/parse.h"
 #include "utilbox/tests/workspace.h"
@@ -24,11 +27,6 @@ const char* kBase =
     "z = 3\n"
     "\n";
 
-std::string Padded(std::string text, size_t length) {
-    if (text.size() < length) text.append(length - text.size(), ' ');
-    return text;
-}
-
 TEST_F(ParseWrite, SetVarValueRewritesOnlyTheAffectedLine) {
     std::string base = kBase;
     struct Case {
@@ -42,10 +40,10 @@ TEST_F(ParseWrite, SetVarValueRewritesOnlyTheAffectedLine) {
          "; keep this comment\r\n[A]\nx = 100\nodd line\ny = 22\n\n[B]\nz = 3\n\n"},
         {"new variable goes after the blank line, before the next header", "A", "w", "9",
          "; keep this comment\r\n[A]\nx = 1\nodd line\ny = 22\n\nw = 9\n[B]\nz = 3\n\n"},
-        {"shorter value keeps the length", "A", "y", "2",
-         Padded("; keep this comment\r\n[A]\nx = 1\nodd line\ny = 2\n\n[B]\nz = 3\n\n", base.size())},
+        {"a shorter value leaves no blanks", "A", "y", "2",
+         "; keep this comment\r\n[A]\nx = 1\nodd line\ny = 2\n\n[B]\nz = 3\n\n"},
         {"no value removes the line", "A", "x", nullptr,
-         Padded("; keep this comment\r\n[A]\nodd line\ny = 22\n\n[B]\nz = 3\n\n", base.size())},
+         "; keep this comment\r\n[A]\nodd line\ny = 22\n\n[B]\nz = 3\n\n"},
         {"last blank line of the file is taken", "B", "n", "5",
          "; keep this comment\r\n[A]\nx = 1\nodd line\ny = 22\n\n[B]\nz = 3\nn = 5\n"},
     };
@@ -131,17 +129,17 @@ TEST_F(ParseWrite, RemoveAndClear) {
     Write("SITE.INI", base);
     EXPECT_EQ(ParseRemoveVar("SITE", "A", "y", nullptr), 0);
     EXPECT_EQ(Read("SITE.INI"),
-              Padded("; keep this comment\r\n[A]\nx = 1\nodd line\n\n\n[B]\nz = 3\n\n", base.size()));
+              "; keep this comment\r\n[A]\nx = 1\nodd line\n\n\n[B]\nz = 3\n\n");
     std::string before = Read("SITE.INI");
     EXPECT_EQ(ParseRemoveVar("SITE", "A", "nope", nullptr), 204);
     EXPECT_EQ(Read("SITE.INI"), before);
 
     Write("SITE.INI", base);
     EXPECT_EQ(ParseClearSection("SITE", "A", nullptr), 0);
-    EXPECT_EQ(Read("SITE.INI"), Padded("; keep this comment\r\n[A]\n\n[B]\nz = 3\n\n", base.size()));
+    EXPECT_EQ(Read("SITE.INI"), "; keep this comment\r\n[A]\n\n[B]\nz = 3\n\n");
     Write("SITE.INI", base);
     EXPECT_EQ(ParseClearSection("SITE", "B", nullptr), 0);
-    EXPECT_EQ(Read("SITE.INI"), Padded("; keep this comment\r\n[A]\nx = 1\nodd line\ny = 22\n\n[B]\n\n", base.size()));
+    EXPECT_EQ(Read("SITE.INI"), "; keep this comment\r\n[A]\nx = 1\nodd line\ny = 22\n\n[B]\n\n");
 }
 
 TEST_F(ParseWrite, CreateSectionAndWriteValueNoFail) {
@@ -156,7 +154,7 @@ TEST_F(ParseWrite, CreateSectionAndWriteValueNoFail) {
         << "the file found along HL_PATH is the one changed";
     EXPECT_FALSE(os::FileExists("USER.INI"));
     EXPECT_EQ(ParseWriteValueNoFail("USER", "DESKTOP", "USERID", "ME", nullptr), 0);
-    EXPECT_EQ(Read(searchDir + "/USER.INI"), "[A]\nx = 1\n\n[DESKTOP]\nUSERID = ME\n  ");
+    EXPECT_EQ(Read(searchDir + "/USER.INI"), "[A]\nx = 1\n\n[DESKTOP]\nUSERID = ME\n");
 }
 
 // A value written into a section the file lacks answers 0 only when the value is in the file
@@ -420,6 +418,24 @@ TEST_F(ParseWrite, BatchWritesEveryChangeInOneReplacement) {
     }
     EXPECT_EQ(Read("SITE.INI"), kBase);
     for (const std::string& name : os::ListDirectory(".")) EXPECT_EQ(name.find(".SITE.INI.tmp"), std::string::npos) << name;
+}
+
+// A batch holds the folder only to read the file and to write it: another writer (a thread of its
+// own, which waits for a folder as another process does) sets a value while the batch is open and
+// is not kept waiting, and the batch's Commit keeps that value beside its own changes.
+TEST_F(ParseWrite, AnOpenBatchKeepsNoWriterWaitingAndLosesNoOnesValue) {
+    Write("SITE.INI", kBase);
+    std::future<int> other;
+    {
+        ParseFileBatch batch("SITE");
+        ASSERT_EQ(ParseSetVarValue("SITE", "A", "x", "batch", nullptr), 0);
+        ASSERT_EQ(ParseRemoveVar("SITE", "A", "y", nullptr), 0);
+        other = std::async(std::launch::async, [] { return ParseSetVarValue("SITE", "B", "z", "other", nullptr); });
+        ASSERT_EQ(other.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the other writer waited for the batch";
+        EXPECT_EQ(other.get(), 0);
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(Read("SITE.INI"), "; keep this comment\r\n[A]\nx = batch\nodd line\n\n\n[B]\nz = other\n\n");
 }
 
 }  // namespace

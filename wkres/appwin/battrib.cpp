@@ -2,6 +2,7 @@
 // the toolbar button at the toolbar's cursor (a button just placed, or one chosen from the
 // button's pop-up menu). OK writes both back to the button and marks the toolbar changed.
 #include <cstdint>
+#include <cstring>
 
 #include "dkl/shell/dkl.h"
 #include "wkres/appwin/hltbr.h"
@@ -49,6 +50,13 @@ int S_AttribOkPressed(void* object, int event) {
     void* window = VOBJ_GetWindow(object);
     AttribRec* rec = S_AttribRec(window);
     void* caption = PANEL_FindObject(window, "STEdHelpCatpion");
+    // The toolbar file keeps each caption between double quotes: a caption may not hold one.
+    if (caption && TED_GetText(caption) && std::strchr(TED_GetText(caption), '"')) {
+        wkres::Alert(ALRTW_INFO, "A button's caption may not contain a double quote (\").");
+        VOBJ_SetFocus(caption);
+        TED_SetSel(caption, 0, static_cast<int>(std::strlen(TED_GetText(caption))));
+        return 1;
+    }
     BBUT_SetLabel(rec->button, caption && TED_GetText(caption) ? TED_GetText(caption) : "");
     if (rec->chosenIcon) BBUT_SetPictures(rec->button, rec->chosenIcon);
     HLTBR_SetButtonInfo(rec->toolbar, rec->button);

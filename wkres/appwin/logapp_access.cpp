@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "dkl/shell/dkl.h"
+#include "platform/kit/kittest.h"
 #include "wkres/appwin/cwinattdb.h"
 #include "wkres/internal.h"
 #include "wkres/wkres.h"
@@ -164,7 +165,8 @@ char* CWIN_GetGivenLogicalAppName(LogicalAppRec* app) { return app ? app->logica
 char* CWIN_GetLogicalAppName(void* window) {
     CWinRec* win = wkres::AsCWin(window);
     if (!win || !win->app) {
-        STR_Printf("Main window queried for logical application.  Returning NULL. \n");
+        // A developer's trace: it goes to the journal, never to a person's terminal.
+        kit::JournalLine("trace Main window queried for logical application.  Returning NULL.");
         return nullptr;
     }
     return win->app->logicalName;

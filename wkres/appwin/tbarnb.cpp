@@ -194,45 +194,7 @@ int S_CommandPressed(void* list, int event) {
         return 1;
     }
     S_Enable(window, "AddPBut", true);
-    TBARNB_DragNew(window, &e);
-    return 1;
-}
-
-// The row the kit's navigation keys moved the list's current row to becomes its one selected
-// row (the first row when it had none).
-void S_StepRow(void* list) {
-    int rows = LBOX_GetNRows(list);
-    if (rows < 1) return;
-    int row = LBOX_GetCurRow(list) < 1 ? 1 : std::min(LBOX_GetCurRow(list), rows);
-    LBOX_UnselectAll(list);
-    LBOX_SetCurCell(list, row, 1);
-    LBOX_SelectCell(list, row, 1, 1);
-}
-
-bool S_IsNavigationKey(int key) { return key >= 20 && key <= 28; }
-
-// A key on one of the window's lists after the list's default: a navigation key moves the
-// current row and gives the window's record; any other key (or no record) gives null and *rc.
-CustomRec* S_ListKeyStep(void* list, int event, int* rc) {
-    int key = EVT_GetKey();
-    *rc = LBOX_DefNfy(list, event);
-    if (!S_IsNavigationKey(key)) return nullptr;
-    CustomRec* rec = S_CustomRec(VOBJ_GetWindow(list));
-    if (rec) S_StepRow(list);
-    return rec;
-}
-
-// Moving through the command list with the keys enables Add for usable entries only.
-int S_CommandKey(void* list, int event) {
-    int rc = 0;
-    CustomRec* rec = S_ListKeyStep(list, event, &rc);
-    if (!rec) return rc;
-    void* window = VOBJ_GetWindow(list);
-    rec->lastList = list;
-    int row = LBOX_GetCurRow(list);
-    bool usable = row >= 1 && row <= static_cast<int>(rec->entries.size()) &&
-                  S_Usable(rec->entries[static_cast<size_t>(row - 1)]);
-    S_Enable(window, "AddPBut", usable);
+    if (EVT_GetButton() == 1) TBARNB_DragNew(window, &e);   // a pointer's press drags the new button
     return 1;
 }
 
@@ -242,7 +204,7 @@ int S_SpecialPressed(void* list, int event) {
     void* window = VOBJ_GetWindow(list);
     if (CustomRec* rec = S_CustomRec(window)) rec->lastList = list;
     S_Enable(window, "AddPBut", true);
-    TBARNB_DragNew(window, nullptr);
+    if (EVT_GetButton() == 1) TBARNB_DragNew(window, nullptr);   // a pointer's press drags the separator
     return 1;
 }
 
@@ -252,16 +214,6 @@ int S_ButtonRowPressed(void* list, int event) {
     void* window = VOBJ_GetWindow(list);
     CustomRec* rec = S_CustomRec(window);
     if (rec) S_ShowAttributes(window, S_ButtonOfRow(CWIN_GetCurTBar(rec->owner), LBOX_GetCurRow(list)));
-    return 1;
-}
-
-// Selecting a button row with the keys shows its attributes, as a click does.
-int S_ButtonKey(void* list, int event) {
-    int rc = 0;
-    CustomRec* rec = S_ListKeyStep(list, event, &rc);
-    if (!rec) return rc;
-    void* window = VOBJ_GetWindow(list);
-    S_ShowAttributes(window, S_ButtonOfRow(CWIN_GetCurTBar(rec->owner), LBOX_GetCurRow(list)));
     return 1;
 }
 
@@ -317,9 +269,22 @@ int S_DeletePressed(void* button, int event) {
     return 1;
 }
 
+// The toolbar file keeps each caption between double quotes, so a caption may not hold one: it is
+// refused with a word, and the field keeps the focus with its text selected for the correction.
+bool S_CaptionRefused(void* window) {
+    void* caption = S_Obj(window, "STEdHelpCaption");
+    const char* text = caption ? TED_GetText(caption) : nullptr;
+    if (!text || !std::strchr(text, '"')) return false;
+    wkres::Alert(ALRTW_INFO, "A button's caption may not contain a double quote (\").");
+    VOBJ_SetFocus(caption);
+    TED_SetSel(caption, 0, static_cast<int>(std::strlen(text)));
+    return true;
+}
+
 int S_ApplyPressed(void* button, int event) {
     if (event != kButtonPressed) return 0;
     void* window = VOBJ_GetWindow(button);
+    if (S_CaptionRefused(window)) return 1;
     TBARNB_Apply(window);
     return 1;
 }
@@ -403,6 +368,7 @@ int S_CancelPressed(void* button, int event) {
 
 int S_OkPressed(void* button, int event) {
     if (event != kButtonPressed) return 0;
+    if (S_CaptionRefused(VOBJ_GetWindow(button))) return 1;
     TBARNB_Apply(VOBJ_GetWindow(button));
     TBARNB_Close(VOBJ_GetWindow(button));
     return 1;
@@ -458,8 +424,6 @@ void* TBARNB_WinLoadShow(void* mainWin) {
     WIN_AddNfyHandler(window, "LBoxSButtons", KEV_CELL_CLICK, S_SpecialPressed);
     WIN_AddNfyHandler(window, "LBoxButtons", KEV_CELL_CLICK, S_ButtonRowPressed);
     for (int event : {KEV_CHAR, KEV_VALUE_ENTERED, KEV_TEXT_CHANGED}) WIN_AddNfyHandler(window, "STEdHelpCaption", event, S_CaptionTyped);
-    WIN_AddNfyHandler(window, "LBoxMCommands", KEV_KEY, S_CommandKey);
-    WIN_AddNfyHandler(window, "LBoxButtons", KEV_KEY, S_ButtonKey);
     WIN_AddNfyHandler(window, "NBook1", KEV_PAGE_CHANGED, S_PageTurned);
     WIN_Init(window);
     S_RefreshCustomizer(window);

@@ -2,6 +2,7 @@
 // cells back (dates and complex columns split into their parts), line select and change
 // statuses, refresh and store for the whole grid, single-field requests, the selection offered
 // before an action, and clear-and-execute.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -348,6 +349,50 @@ void S_BlankTableFieldData(void* grid, int row, int col) {
     });
 }
 
+namespace {
+
+int S_DaysInMonth(int month, int year) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// Whether a date column's edited text is a date: its parts, separated by blanks, are digits, and
+// its day, month and year (in the order of the column's mask) one of the calendar's. A text of
+// blanks clears the date.
+bool S_IsDateCell(void* grid, int col, const std::string& cell) {
+    if (cell.find_first_not_of(' ') == std::string::npos) return true;
+    auto words = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (size_t at = text.find_first_not_of(' '); at != std::string::npos; at = text.find_first_not_of(' ', at)) {
+            size_t end = text.find(' ', at);
+            out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            at = end;
+        }
+        return out;
+    };
+    const char* maskText = CLBOX_GetColMaskString(grid, col);
+    std::string mask = maskText && *maskText ? maskText : "DD MM YY";
+    for (char& c : mask)
+        if (!std::isalpha(static_cast<unsigned char>(c))) c = ' ';   // "DD/MM/YY" orders as "DD MM YY"
+    std::vector<std::string> order = words(mask);
+    std::vector<std::string> parts = words(cell);
+    if (order.size() != 3 || parts.size() != 3) return false;
+    int day = 0, month = 0, year = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string& part = parts[i];
+        if (part.size() > 4 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        int value = std::atoi(part.c_str());
+        char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(order[i][0])));
+        if (kind == 'D') day = value;
+        else if (kind == 'M') month = value;
+        else year = part.size() <= 2 ? 2000 + value : value;
+    }
+    return month >= 1 && month <= 12 && day >= 1 && day <= S_DaysInMonth(month, year);
+}
+
+}  // namespace
+
 void CLBOX_AcceptTableEditStr(void* grid) {
     if (!LBOX_IsEditorOpen(grid) && !LBOX_GetEditText(grid)) return;
     int row = 0, col = 0;
@@ -356,7 +401,16 @@ void CLBOX_AcceptTableEditStr(void* grid) {
     if (!typed || !S_InModel(grid, row, col)) return;
     std::string text = typed;
     if (text == S_CellText(grid, row, col)) return;
-    S_StoreCell(grid, row, col, clbox::EditedCellText(grid, col, text));
+    std::string edited = clbox::EditedCellText(grid, col, text);
+    if ((S_Kind(grid, col) == 'D' || S_Kind(grid, col) == '8') && !S_IsDateCell(grid, col, edited)) {
+        // Refused before anything is stored: the cell keeps its date.
+        const char* mask = CLBOX_GetColMaskString(grid, col);
+        std::string message = "\"" + S_Trim(text) + "\" is not a date" + (mask && *mask ? " (" + std::string(mask) + ")" : "") + ".";
+        wkres::Alert(ALRTW_INFO, message.c_str());
+        LBOX_InvalCur(grid);
+        return;
+    }
+    S_StoreCell(grid, row, col, edited);
     CLBOX_SetTableFieldData(grid, row, col);
     CLBOX_SetRowChanged(grid, row, 'C');
 }

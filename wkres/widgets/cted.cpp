@@ -225,7 +225,7 @@ void CTED_AutoTab(void* edit, int limit) {
     int start = 0, end = 0;
     TED_GetSel(edit, &start, &end);
     if (CTED_CharLen(edit) == limit && start == end) {
-        EVT_Beep();
+        TED_TellLeftOut(edit, limit);
         VOBJ_ConsumeKey(edit);
         return;
     }

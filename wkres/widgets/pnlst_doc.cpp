@@ -749,9 +749,12 @@ int PNLST_DocDefNfy(void* list, int event) {
         return 1;
     case 10043:
     case 10044:
-        // The first row panel's fields save or load their values; the other lines keep theirs.
+        // The defaults are line 1's, however the list is scrolled: the first row panel's fields
+        // save them from line 1 and load them into it, and every other line keeps its values.
         if (void* first = PNLST_GetNthRowPanel(list, 0)) {
-            PnLstRowDesc desc{p->comp, nullptr, 0};
+            auto* row = S_Rows(list) > 0 ? static_cast<PnLstRow*>(ARR_Get(p->rows, 0)) : nullptr;
+            if (!row || !row->line) return 1;
+            PnLstRowDesc desc{p->comp, row->line, 0};
             PnLstRowEvent data{&desc, 1};
             PANEL_PropagateNfyArg(first, event, &data);
         }

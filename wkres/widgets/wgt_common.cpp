@@ -57,8 +57,8 @@ void DefaultField(void* widget, int event, const char* ownValue, void (*show)(vo
         if (rowLine) {
             char buffer[256] = "";
             DtiGetField(rowLine, field, buffer, nullptr);
-            OICOM_TrimStr(buffer);
             value = buffer;
+            value.erase(value.find_last_not_of(' ') + 1);   // the host's padding; leading blanks are the value's
         }
         HLWGT_DocSaveDefaultField(widget, field, value.c_str());
         return;

@@ -192,7 +192,8 @@ TEST_F(Convert, DetailLinesOfDifferentCountsAreCountedAsErrors) {
 
 TEST_F(Convert, LabelTextAndNumbers) {
     struct Case { const char* name; const char* label; } cases[] = {
-        {"CUST_NAME", "Cust name"}, {"A__B", "A _b"}, {"X_", "X "}, {"qTY", "qty"}, {"", ""}};
+        {"CUST_NAME", "Cust name"}, {"A__B", "A _b"}, {"X_", "X "}, {"qTY", "qty"}, {"", ""},
+        {"CAF\u00c9_NAME", "Caf\u00e9 name"}, {"\u00c9TAGE_\u00d6L", "\u00c9tage \u00f6l"}, {"\u5009\u5eab_A", "\u5009\u5eab a"}};
     for (const Case& c : cases) {
         char text[36] = {};
         std::strcpy(text, c.name);

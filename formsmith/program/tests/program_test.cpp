@@ -144,6 +144,22 @@ TEST_F(Program, SettingsKeepTheirOuterBlanksAndQuotes) {
 // A value as long as one line of the settings file holds is saved and reads back whole; one
 // character more is refused before anything is written: the person is told which setting, the
 // window keeps the edit, and the next run reads back every setting as it was.
+// A value replaced by a shorter one leaves nothing behind: after rounds of a long template and an
+// empty one the settings file is as long as its lines.
+TEST_F(Program, ShorterSettingsLeaveNoBlanksBehind) {
+    ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", "[RC]\nLibrary = ACCTLIB\n"));
+    const std::string longer(100, 'T');
+    std::string script;
+    for (int round = 0; round < 4; ++round)
+        for (const std::string& value : {longer, std::string()})
+            script += "press FSMAIN.UTIL_Files.UTIL_Settings\ntype Settings.RC_SettingsPanel.RC_Template \"" + value +
+                      "\"\npress Settings.FORMSMITH_Save\nclose Settings\n";
+    Run(script + "choose FSMAIN 102\n");
+    std::string ini = Read("formsmith.ini");
+    EXPECT_EQ(ini.find("  "), std::string::npos) << ini;
+    EXPECT_LT(ini.size(), 200u) << ini;
+}
+
 TEST_F(Program, AValueTooLongForTheSettingsLineIsRefusedAndTheFileKept) {
     const std::string before = "[RC]\nLibrary = ACCTLIB\nTemplate = RC200.TXT\n";
     ASSERT_TRUE(os::WriteWholeFile("formsmith.ini", before));

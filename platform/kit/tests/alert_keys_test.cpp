@@ -52,7 +52,7 @@ TEST(AlertKeys, EachKeyRoadAnswersTheButtonAPersonMeans) {
         {"Alt+Y answers Yes", {{2, "Y", EVT_MOD_ALT}}, ALRTW_YES},
         {"Ctrl+Y answers nothing", {{2, "Y", EVT_MOD_CTRL}, kAlertEnter}, ALRTW_NO},
         {"n answers No", {kAlertTab, {1, "n", 0}}, ALRTW_NO},
-        {"Escape answers No", {kAlertTab, kAlertEscape}, ALRTW_NO},
+        {"Escape answers neither (Cancel)", {kAlertTab, kAlertEscape}, ALRTW_CANCEL},
         {"another letter answers nothing", {{1, "x", 0}, kAlertEnter}, ALRTW_NO},
     };
     for (const Case& c : cases) {

@@ -13,12 +13,20 @@
 // of the pipe "wake" in the working folder and posts to the GUI thread, which journals "note
 // posted". "Later" opens a window that the program closes a second later by itself. "Side" opens
 // the window "Side" at 600,420, away from the probe; "Confirm" asks a question from the probe's own
-// window ("note confirm answer <n>").
+// window ("note confirm answer <n>"). "Number" journals how "4.50" reads and 4.5 writes in the
+// program ("note number <read> <written>"), which must not follow a decimal comma of the person's
+// locale. "Kids" opens the window "Kids", whose window panel holds the child windows "A" and "B"
+// (cascading, B over A and wider), each with a button ("InA", "InB": "note pressed <name>"). "Tall" opens
+// the window "Tall", 3,000 pixels high: a scroll panel "Panel" with fields F0 to F29 a hundred
+// pixels apart; a field left after a change journals its text ("note left F<n> \"<text>\"").
 #include "platform/kit/kit.h"
+#include "platform/kit/internal.h"
 #include "platform/kit/kittest.h"
 #include "platform/os/memory_use.h"
 
 #include <fcntl.h>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,6 +226,74 @@ int IdleNfy(void* button, int event) {
     return 1;
 }
 
+int NumberNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    char written[32];
+    std::snprintf(written, sizeof written, "%.2f", 4.5);
+    char read[32];
+    std::snprintf(read, sizeof read, "%g", std::strtod("4.50", nullptr));
+    kit::JournalLine(std::string("note number ") + read + " " + written);
+    return 1;
+}
+
+int InKidNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    kit::JournalLine(std::string("note pressed ") + RES_GetName(button));
+    return 1;
+}
+
+void* g_kids = nullptr;
+
+int KidsNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    if (g_kids) return 1;
+    g_kids = Window("Kids", "Probe kids", 20, 140, 440, 300);
+    void* panel = CLASS_NewObject(WPNL_Class());
+    RES_SetName(panel, "Panel");
+    RES_AddChild(g_kids, panel);
+    WIN_Init(g_kids);
+    WIN_Show(g_kids);
+    for (const char* name : {"A", "B"}) {
+        void* child = CLASS_NewObject(WIN_Class());
+        RES_SetName(child, name);
+        WIN_SetTitle(child, name);
+        VOBJ_Rect size{0, 0, name[0] == 'A' ? 200 : 260, 120};
+        kitcore::K(child)->rect = size;   // its size, not a place: it cascades
+        Button(child, (std::string("In") + name).c_str(), 5, 5, InKidNfy);
+        WPNL_AddChild(panel, child);
+        WIN_Init(child);
+        WIN_Show(child);
+    }
+    return 1;
+}
+
+void* g_tall = nullptr;
+
+int TallFieldNfy(void* field, int event) {
+    if (event == KEV_VALUE_ENTERED) kit::JournalLine(std::string("note left ") + RES_GetName(field) + " \"" + TED_GetText(field) + "\"");
+    return TED_DefNfy(field, event);
+}
+
+int TallNfy(void* button, int event) {
+    if (event != KEV_PRESS) return BUT_DefNfy(button, event);
+    if (g_tall) return 1;
+    g_tall = Window("Tall", "Probe tall", 0, 0, 440, 3000);
+    void* panel = CLASS_NewObject(SPNL_Class());
+    RES_SetName(panel, "Panel");
+    VOBJ_SetBounds(panel, 0, 0, 400, 2980);
+    RES_AddChild(g_tall, panel);
+    for (int i = 0; i < 30; ++i) {
+        void* field = CLASS_NewObject(TED_Class());
+        RES_SetName(field, ("F" + std::to_string(i)).c_str());
+        RES_SetNfy(field, TallFieldNfy);
+        VOBJ_SetBounds(field, 20, 20 + 100 * i, 180, 24);
+        RES_AddChild(panel, field);
+    }
+    WIN_Init(g_tall);
+    WIN_Show(g_tall);
+    return 1;
+}
+
 }  // namespace
 
 int main() {
@@ -231,6 +307,9 @@ int main() {
     Button(window, "Later", 120, 60, LaterNfy);
     Button(window, "Side", 220, 60, SideNfy);
     Button(window, "Confirm", 320, 60, ConfirmNfy);
+    Button(window, "Number", 20, 100, NumberNfy);
+    Button(window, "Kids", 120, 100, KidsNfy);
+    Button(window, "Tall", 220, 100, TallNfy);
     WIN_Init(window);
     WIN_Show(window);
     EVT_MainLoop();

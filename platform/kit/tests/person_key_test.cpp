@@ -278,17 +278,17 @@ struct KitControlKeys : ::testing::Test {
 };
 
 // Tab visits every shown, enabled control in reading order and comes back round; a hidden notebook
-// page is passed by; the first Tab in a window without a focus lands on the first control.
+// page is passed by; in the window just opened the first Tab moves on from its first control (the
+// focus it was owed); in a window with no focus, owed none, the first Shift+Tab lands on the last.
 TEST_F(KitControlKeys, TabVisitsTheShownControlsInReadingOrder) {
-    VOBJ_SetFocus(nullptr);
     std::vector<std::string> visits;
     for (int i = 0; i < 8; ++i) {
         Keys("{Tab}");
         visits.push_back(Focus());
     }
-    EXPECT_EQ(visits, (std::vector<std::string>{"First", "Side", "Days", "Rows", "Tree", "Later", "Close", "First"}));
+    EXPECT_EQ(visits, (std::vector<std::string>{"Side", "Days", "Rows", "Tree", "Later", "Close", "First", "Side"}));
     Keys("{Shift+Tab}");
-    EXPECT_EQ(Focus(), "Close");
+    EXPECT_EQ(Focus(), "First");
     VOBJ_SetFocus(nullptr);
     Keys("{Shift+Tab}");
     EXPECT_EQ(Focus(), "Close");

@@ -427,7 +427,7 @@ TEST(SaveRoads, ResourceEditor) {
              [](const std::string& v) {
                  return "redit open INV.VendNumSpec\ntype Page.FieldName \"VEND_NUM_" + v + "\"\nchoose Page 301\nchoose ResEditor 102\n";
              },
-             Script("choose ResEditor 102\n"), "Module INV could not be saved.", ForgeFieldName});
+             Script("choose ResEditor 102\n"), "Module INV could not be saved: ", ForgeFieldName});
 }
 
 // Leaving the editor offers the changed module for saving; Yes whose save fails keeps the editor
@@ -438,7 +438,7 @@ TEST(SaveRoads, ResourceEditorQuit) {
                  return "redit open INV.VendNumSpec\ntype Page.FieldName \"VEND_NUM_" + v +
                         "\"\nchoose Page 301\nchoose ResEditor 103\nanswer yes\n";
              },
-             Script("choose ResEditor 103\nanswer yes\n"), "Module INV could not be saved.", ForgeFieldName});
+             Script("choose ResEditor 103\nanswer yes\n"), "Module INV could not be saved: ", ForgeFieldName});
 }
 
 }  // namespace

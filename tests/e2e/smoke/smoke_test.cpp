@@ -985,6 +985,11 @@ TEST_P(AllDay, OpensAndClosesItsWindows200Times) {
     for (const KnownDay& known : kKnownDays)
         if (p.name == std::string(known.program) && (std::string(known.what) == "keys" || memory200 - memory20 <= 1024))
             std::printf("known finding no longer met: %s %s (%s)\n", known.program, known.what, known.reason);
+    // The resident size too: what the display's windows keep outside the heap (toolkit objects,
+    // pictures, fonts) grows it. The run's allocator keeps no quarantine, so freed memory is used
+    // again as in a user's build and the size after cycle 20 is the day's working size.
+    long resident200 = ResidentKb(app_);
+    EXPECT_LE(resident200 - resident20, 1024) << p.name << " keeps resident memory per window";
     EXPECT_LE(ticks200 - ticks180, 3 * std::max(1L, ticks40 - ticks20)) << p.name << "'s cycles grow slower";
     EXPECT_TRUE(Alive());
     ExpectClean(p);
