@@ -236,7 +236,8 @@ TEST_F(KitDisplayWindow, ChildWindowsStayWhereTheyAreWhenMadeActive) {
 
 // A window taller than the screen takes the screen's size, and its scroll panel scrolls: Tab to a
 // field out of view brings it into view, the wheel and a drag of the bar's thumb move it, and a
-// click then meets the field drawn under it.
+// click then meets the field drawn under it. The window opens owing its focus to F0, so the first
+// Tab moves on from there: 29 Tabs reach F29.
 TEST_F(KitDisplayWindow, AWindowTallerThanTheScreenTakesItsSizeAndScrolls) {
     ASSERT_TRUE(Journaled("display open"));
     X("mousemove --window " + window_ + " 265 112 click 1");   // "Tall": fields F0 to F29, 100 apart
@@ -247,7 +248,7 @@ TEST_F(KitDisplayWindow, AWindowTallerThanTheScreenTakesItsSizeAndScrolls) {
     EXPECT_GE(at.y, 0);
     EXPECT_LE(at.y + at.height, 768);
     std::string tabs = "key --delay 20";
-    for (int i = 0; i < 30; ++i) tabs += " Tab";
+    for (int i = 0; i < 29; ++i) tabs += " Tab";
     X(tabs);
     X("type zu");
     ASSERT_TRUE(Journaled("> key Tall.F29 1 \"u\"")) << Read(journal_);
@@ -270,13 +271,13 @@ TEST_F(KitDisplayWindow, AWindowTallerThanTheScreenTakesItsSizeAndScrolls) {
 }
 
 // With a display the clipboard is the display's: text copied in one program pastes in another.
+// Each window opens with its keys going to its first field, F0.
 TEST_F(KitDisplayWindow, TextCopiedInOneProgramPastesInAnother) {
     ASSERT_TRUE(Journaled("display open"));
     X("mousemove --window " + window_ + " 265 112 click 1");   // "Tall"
     std::string tall = FindWindow(display_, "^Probe tall$", 30000);
     ASSERT_FALSE(tall.empty()) << Read(journal_);
     ASSERT_TRUE(Until([&] { return HasKeyboard(display_, tall); }, 30000));
-    X("key Tab");
     X("type Gruss");
     X("key ctrl+a ctrl+c Tab");
     ASSERT_TRUE(Journaled("note left F0 \"Gruss\"")) << Read(journal_);
@@ -297,7 +298,7 @@ TEST_F(KitDisplayWindow, TextCopiedInOneProgramPastesInAnother) {
             if (w != tall) secondTall = w;
         return !secondTall.empty() && HasKeyboard(display_, secondTall);
     }, 60000));
-    X("key Tab ctrl+v Tab");
+    X("key ctrl+v Tab");
     EXPECT_TRUE(Until([&] { return Read(otherJournal).find("note left F0 \"Gruss\"") != std::string::npos; }, 30000))
         << Read(otherJournal);
     Stop(&second, SIGKILL);
