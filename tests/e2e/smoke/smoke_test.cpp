@@ -673,14 +673,15 @@ protected:
                 Screen shot = Shot(desk);
                 int dark = 0;
                 for (int y = 175; y < 192 && y < shot.height; ++y)
-                    for (int x = 412; x < 848 && x < shot.width; ++x) dark += IsDark(shot.At(x, y));
+                    for (int x = 492; x < 928 && x < shot.width; ++x) dark += IsDark(shot.At(x, y));
                 return dark;
             };
             ASSERT_TRUE(openProcess(window)) << "rulepad: the invoice process is not retrieved\n" << Read(journal_);
             int before = description(window);
-            Click(window, 630, 183);
+            // The detail pages lie right of the process list (346 pixels into Rules Definition).
+            Click(window, 710, 183);   // Description
             X("type --delay 10 'Daily invoices'");
-            Click(window, 536, 512);   // Apply
+            Click(window, 616, 512);   // Apply
             Click(window, 205, 588);   // Save
             std::string stored;
             Until([&] {
