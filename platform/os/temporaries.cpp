@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kMark = ".tmp";
 constexpr size_t kRandom = 6;   // mkstemp's letters
+constexpr size_t kSweptKept = 64;  // folders remembered as swept
 
 // The writer's process id from a temporary's name, or 0 when the name is not one of ours.
 pid_t S_WriterOf(const char* name) {
@@ -78,6 +79,9 @@ void RemoveStaleTemporaries(std::string_view dir) {
     std::string key(dir.empty() ? "." : dir);
     {
         std::lock_guard<std::mutex> guard(lock);
+        // The folders swept are remembered up to a bound: a program that writes into a new
+        // folder for each job keeps no name per job, and one swept twice is only read again.
+        if (swept.size() >= kSweptKept && !swept.count(key)) swept.clear();
         if (!swept.insert(key).second) return;
     }
     S_Sweep(key);
