@@ -79,10 +79,13 @@ void RemoveStaleTemporaries(std::string_view dir) {
     std::string key(dir.empty() ? "." : dir);
     {
         std::lock_guard<std::mutex> guard(lock);
-        // The folders swept are remembered up to a bound: a program that writes into a new
-        // folder for each job keeps no name per job, and one swept twice is only read again.
-        if (swept.size() >= kSweptKept && !swept.count(key)) swept.clear();
-        if (!swept.insert(key).second) return;
+        if (swept.count(key)) return;
+        // Folders gone since are forgotten, so a program that writes into a new folder for each
+        // job (a staging folder) keeps no name per job; beyond a bound the set starts afresh
+        // (a folder swept twice is only read again).
+        std::erase_if(swept, [](const std::string& folder) { return !os::IsDirectory(folder); });
+        if (swept.size() >= kSweptKept) swept.clear();
+        swept.insert(key);
     }
     S_Sweep(key);
 }
