@@ -256,11 +256,12 @@ std::vector<Road> Desk2Roads() {
          "Could not update password", [](const Install& in) { return DeskProfileValue(in, "FIN", "STABUID"); },
          {"Password updated locally"}},
         // A button's caption changed through its pop-up menu; the exit asks to save the toolbar,
-        // into its own file.
-        {"hldesk: toolbar saved at exit", desk, "*TBMAIN.tba*",
+        // into its own file: Yes to leaving, Yes to saving the toolbar, its file named in the
+        // chooser that then opens, Yes to replacing it.
+        {"hldesk: toolbar saved at exit", DeskLauncher(kDeskSignOn, {}, ""), "*TBMAIN.tba*",
          [](const std::string& v) {
              return "hover Win1.Panel.#1 Help\npopup 1\nrclick Win1.Panel.#1\ntype ButAttribWin.STEdHelpCatpion \"" + v +
-                    "\"\npress ButAttribWin.PButOK\nanswer yes\nanswer yes\nfile \"@DEMO@/TBMAIN.tba\"\n";
+                    "\"\npress ButAttribWin.PButOK\n" + kDeskExit + "answer yes\nfile \"@DEMO@/TBMAIN.tba\"\nanswer yes\n";
          },
          nullptr, "Unable to write the toolbar file", DeskToolbar},
         // Save on exit turned on: the navigator's settings are written as it closes at exit.

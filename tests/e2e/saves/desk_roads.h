@@ -31,12 +31,17 @@ inline const std::string kDeskChangedSignOn =
 inline const std::string kDeskOpenVendor =
     "node Win1.Tree \" Go To \"\ntype Win1.Code \"vend\"\nenter Win1.Code\ntype Win1.VEND_NUM \"V100\"\nchoose Win1 1001\n";
 
-// hldesk signed on with the script, ended through its frame (Yes to leaving); args are its own
-// (a document to open at start).
-inline Launcher DeskLauncher(const std::string& signOn, const std::vector<std::string>& args = {}) {
-    return [signOn, args](const Install& in, const std::string& script, const std::vector<std::string>& faults) {
+// The desktop's exit as a person makes it: its frame closed, Yes to leaving.
+inline const std::string kDeskExit = "close Win1\nanswer yes\n";
+
+// hldesk signed on with the script, ended through its frame (Yes to leaving) unless the road's
+// script ends it itself (exit empty: a save at exit whose questions and chooser follow the exit's,
+// in the order a person answers them); args are its own (a document to open at start).
+inline Launcher DeskLauncher(const std::string& signOn, const std::vector<std::string>& args = {},
+                             const std::string& exit = kDeskExit) {
+    return [signOn, args, exit](const Install& in, const std::string& script, const std::vector<std::string>& faults) {
         std::string scriptFile = os::JoinPath(in.dir, "script.txt");
-        std::string text = signOn + script + "close Win1\nanswer yes\n";
+        std::string text = signOn + script + exit;
         for (size_t at; (at = text.find("@DEMO@")) != std::string::npos;) text.replace(at, 6, in.demo);
         os::WriteWholeFile(scriptFile, text);
         std::vector<std::string> env = {"HL_PATH=" + in.demo + ":" + std::string(HL_BINARY_DIR) + "/catalogues",
