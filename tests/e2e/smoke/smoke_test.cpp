@@ -793,8 +793,8 @@ TEST_P(Smoke, SignsOnOpensEveryMenuAndStaysUp) {
 // keys (the run HL_SMOKE_ALLDAY marks, with no window manager, no pictures and the sanitizer's
 // quarantine off, so that freed memory is used again, and no allocation stacks kept, which a
 // memory trend does not need). Memory (the heap the program holds, which it journals as each
-// window closes: an allocator keeps the pages it freed, so the resident size tells little) after
-// cycle 200 is within 1 MB of memory after cycle 20, and the program's CPU time for the last 20
+// window closes) after cycle 200 is within 1 MB of memory after cycle 20, the resident size within
+// a quarter of a megabyte (below), and the program's CPU time for the last 20
 // cycles is within three times that of cycles 21 to 40 (a ratio measured in the one run).
 struct Day {
     const char* program;
@@ -817,9 +817,12 @@ const std::vector<Day>& Days() {
         return steps;
     };
     static const std::vector<Day> days = {
-        // The README's window: Go To "vend" opens Vendor Maintenance, Close all closes it.
+        // The README's window: Go To "vend" opens Vendor Maintenance, V100 is read from the host
+        // (Actions > Read), Close all closes it.
         {"hldesk", "mousemove --window W 80 162 click 1 mousemove --window W 335 95 click 1",
-         then({{"key ctrl+a type vend key Return", "open Win1 \"Vendor Maintenance\""}, {"key alt+w", "+window"}}, "key l",
+         then({{"key ctrl+a type vend key Return", "open Win1 \"Vendor Maintenance\""},
+               {"type V100", "> key Win1.VEND_NUM 1 \"0\""}, {"key alt+a", "+window"}, {"key r", "> choose Win1 1001"},
+               {"key alt+w", "+window"}}, "key l",
               "close Win1 \"Vendor Maintenance\"")},
         {"rulepad", "windowfocus --sync W", then(menu("h", "a", "open "), "key Return", "close "),
          "open Win1 \"Workflow Setup"},
@@ -987,10 +990,13 @@ TEST_P(AllDay, OpensAndClosesItsWindows200Times) {
         if (p.name == std::string(known.program) && (std::string(known.what) == "keys" || memory200 - memory20 <= 1024))
             std::printf("known finding no longer met: %s %s (%s)\n", known.program, known.what, known.reason);
     // The resident size too: what the display's windows keep outside the heap (toolkit objects,
-    // pictures, fonts) grows it. The run's allocator keeps no quarantine, so freed memory is used
-    // again as in a user's build and the size after cycle 20 is the day's working size.
+    // pictures, fonts) grows it, and so does a block the heap counted whole when it was taken but
+    // whose pages are filled a window at a time (a log's reserved room: the heap flat, the
+    // resident size 2.5 KB a window). The run's allocator keeps no quarantine, so freed memory is
+    // used again as in a user's build and the size after cycle 20 is the day's working size; a
+    // quarter of a megabyte over 180 windows (1.4 KB a window) is far above what it wanders.
     long resident200 = ResidentKb(app_);
-    EXPECT_LE(resident200 - resident20, 1024) << p.name << " keeps resident memory per window";
+    EXPECT_LE(resident200 - resident20, 256) << p.name << " keeps resident memory per window";
     EXPECT_LE(ticks200 - ticks180, 3 * std::max(1L, ticks40 - ticks20)) << p.name << "'s cycles grow slower";
     EXPECT_TRUE(Alive());
     ExpectClean(p);
