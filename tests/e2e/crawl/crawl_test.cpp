@@ -85,18 +85,26 @@ const std::string kOverseerWalk =
     "press Shell.DOWNLOAD\nchecks Win1\npress Win1.OK\nchecks TableSelect\npress TableSelect.OK\n" + kOverseerPanel +
     kOverseerPanel +
     "press Shell.BUILD\npress Win1.OK\nchecks DictBuild\npress DictBuild.START\nchecks LedgerTableNameWin\n"
-    "press LedgerTableNameWin.CLOSE\npress DictBuild.CLOSE\n"
+    // The demo's uncoded general ledger table (the list's fourth row) coded, so there are ledgers.
+    "click LedgerTableNameWin.LIST 4 1\nclick LedgerTableNameWin.CODE\nkeys LedgerTableNameWin {Ctrl+A} gl01\n"
+    "press LedgerTableNameWin.ASSIGN\npress LedgerTableNameWin.CLOSE\npress DictBuild.CLOSE\n"
     "press Shell.GHOST\npress Win1.OK\nchecks GhostLedger\npress GhostLedger.CLOSE\n"
     "press Shell.EFFDATE\npress Win1.OK\nchecks EffectiveDate\npress EffectiveDate.CLOSE\n";
 
 // Before its crawl, the rule designer's Rules Definition window on the demo's invoice rules, with a
-// rule's actions page shown: its buttons open the Destination and Subject and Text windows, which
-// the checks press and work in turn. Then a new condition of a work field against a list of
-// constants opens the List of values window, checked, and both are cancelled. The window is
-// closed (it asks nothing).
+// rule's actions page shown, checked (its buttons pressed in turn). The checks' keys move the
+// rule tree's selection, so the walk then opens the windows of a rule's actions page itself, as a
+// person does: Destination from a routing action, Subject and Text (for the subject and for the
+// text) from a new message action, each checked and cancelled, the rule then reverted. Then a new
+// condition of a work field against a list of constants opens the List of values window, checked,
+// and both are cancelled. The window is closed (it asks nothing).
 const char* const kRulepadWalk =
     "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
     "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\nchecks RulesDefWin\n"
+    "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\npress RulesDefWin.WORK_DEST_ID_IBUT\n"
+    "checks DestinationWin\npress DestinationWin.Cancel\npress RulesDefWin.NewAction\npick RulesDefWin.RULE_ACTION 0\n"
+    "press RulesDefWin.SubjectBut\nchecks SubjectTextWin\npress SubjectTextWin.Cancel\n"
+    "press RulesDefWin.TextBut\nchecks SubjectTextWin\npress SubjectTextWin.Cancel\npress RulesDefWin.RuleRevert\n"
     "node RulesDefWin.Tree \"Entry rule 8\"\npage RulesDefWin.RuleBook 1\npress RulesDefWin.NewCondition\n"
     "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\npress CondWin.RightConstant\n"
     "pick CondWin.RIGHT_FIELD 8\nchecks CLISTWIN\npress CLISTWIN.Cancel\nchecks CondWin\npress CondWin.Cancel\n"
@@ -206,6 +214,7 @@ struct KnownLayout {
 };
 
 const std::vector<KnownLayout> kKnownLayout = {
+    {"overseermain", "LedgerTableName.LedgerTableNameWin", "overlaps", 103},
 };
 
 // Keyboard and text findings ("keys <window> <control>: <check> ..." and "text <window> <field>:
@@ -225,6 +234,10 @@ const std::vector<KnownFinding> kKnownKeys = {
     {"rulepad", "RLDEF.RulesDefWin", "home does not move the selection",
      "met since the crawl walks the Rules Definition window (nested windows): Home in its rule tree leaves the "
      "selection where it is; the tree's own key handling is still to be mended"},
+    {"rulepad", "WFMAIN.Win1", "after a dialog the focus is on Win1.WRULE_SETUP",
+     "met since the crawl presses the main window's \"...\" (Messages) button: after the application sign-on "
+     "panel of File > Connections closes, the focus goes to the window's first button, not back to the control "
+     "that had it"},
 };
 
 // EXCEPTIONS: windows whose own keys differ on purpose, with the reason.
