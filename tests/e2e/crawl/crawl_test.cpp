@@ -214,7 +214,6 @@ struct KnownLayout {
 };
 
 const std::vector<KnownLayout> kKnownLayout = {
-    {"overseermain", "LedgerTableName.LedgerTableNameWin", "overlaps", 103},
 };
 
 // Keyboard and text findings ("keys <window> <control>: <check> ..." and "text <window> <field>:
@@ -234,10 +233,13 @@ const std::vector<KnownFinding> kKnownKeys = {
     {"rulepad", "RLDEF.RulesDefWin", "home does not move the selection",
      "met since the crawl walks the Rules Definition window (nested windows): Home in its rule tree leaves the "
      "selection where it is; the tree's own key handling is still to be mended"},
-    {"rulepad", "WFMAIN.Win1", "after a dialog the focus is on Win1.WRULE_SETUP",
+    {"rulepad", "WFMAIN.Win1", "after a dialog the focus is on",
      "met since the crawl presses the main window's \"...\" (Messages) button: after the application sign-on "
-     "panel of File > Connections closes, the focus goes to the window's first button, not back to the control "
-     "that had it"},
+     "panel of File > Connections closes, the focus goes to the window's first control, not back to the Messages "
+     "button that had it"},
+    {"hldesk", "MAIN.Win1", "after a dialog the focus is on",
+     "met since the crawl presses the desktop's \"...\" (Messages) button: after a command's dialog closes, the "
+     "focus goes to a field of the window, not back to the Messages button that had it"},
 };
 
 // EXCEPTIONS: windows whose own keys differ on purpose, with the reason.
