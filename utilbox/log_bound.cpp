@@ -1,7 +1,9 @@
 // Log files that do not grow without bound: an entry that repeats the last one is counted rather
 // than written, and the count goes in as one note ("the last message repeated N times") before the
 // next different entry, after 1,000 repeats or a minute, or at the program's end; a log that has
-// passed its size limit is renamed to its one older copy ("<name>.1") before the next entry.
+// passed its size limit is renamed to its one older copy ("<name>.1") before the next entry. An
+// entry is folded only into the log as this process left it: once another process wrote to it, or
+// it was removed, emptied or replaced, the last entry is no longer the one before, so it goes in whole.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -26,6 +28,10 @@ struct Fold {
     time_t since = 0;                             // when the first of them came
     std::function<std::string(long)> note;        // the note for a count, in the log's own format
     std::string resolved;                         // the log's path as last written, for the end
+    bool placed = false;                          // the file as this process left it is known:
+    dev_t device = 0;                             //   its device, node and size
+    ino_t node = 0;
+    off_t size = 0;
 };
 
 std::mutex g_foldLock;
@@ -46,12 +52,31 @@ bool S_Append(const std::string& resolved, const std::string& bytes) {
     return std::fclose(log) == 0 && ok;
 }
 
+// Notes the log file as this process left it after a write.
+void S_RememberFile(Fold& fold) {
+    struct stat st;
+    fold.placed = ::stat(fold.resolved.c_str(), &st) == 0;
+    if (!fold.placed) return;
+    fold.device = st.st_dev;
+    fold.node = st.st_ino;
+    fold.size = st.st_size;
+}
+
+// True when the log file is still the one this process last wrote, as it left it.
+bool S_AsLeft(const Fold& fold) {
+    struct stat st;
+    return fold.placed && ::stat(fold.resolved.c_str(), &st) == 0 && st.st_dev == fold.device &&
+           st.st_ino == fold.node && st.st_size == fold.size;
+}
+
 // Writes the note of a count held for the log, if any.
 bool S_WriteNote(Fold& fold) {
     if (fold.repeats == 0) return true;
     long repeats = fold.repeats;
     fold.repeats = 0;
-    return S_Append(fold.resolved, fold.note(repeats));
+    bool ok = S_Append(fold.resolved, fold.note(repeats));
+    S_RememberFile(fold);
+    return ok;
 }
 
 // At the program's end the counts still held are written (no lookup of names any more: the paths
@@ -83,7 +108,7 @@ bool AppendBoundedLog(const std::string& path, const std::string& entry, const s
         fold.resolved = resolved;
     }
     time_t now = std::time(nullptr);
-    if (!key.empty() && key == fold.key) {
+    if (!key.empty() && key == fold.key && S_AsLeft(fold)) {
         if (fold.repeats == 0) fold.since = now;
         ++fold.repeats;
         fold.note = std::move(note);
@@ -92,7 +117,9 @@ bool AppendBoundedLog(const std::string& path, const std::string& entry, const s
     }
     bool noted = S_WriteNote(fold);
     fold.key = key;
-    return S_Append(resolved, entry) && noted;
+    bool written = S_Append(resolved, entry);
+    S_RememberFile(fold);
+    return written && noted;
 }
 
 void ForgetLogFolds(const std::string& path) {

@@ -22,6 +22,7 @@ using console_bits::S_Alert;
 using console_bits::S_CurrentDir;
 
 constexpr size_t kIdentifierChars = 8;
+constexpr size_t kPathBytes = 256;   // the chosen path's block holds 257 bytes with its end
 
 // Trailing, then leading blanks removed in place.
 void S_TrimBlanks(char* text) {
@@ -42,14 +43,15 @@ int S_CheckIdentifier(char* text, bool upper) {
         S_Alert("Please reenter the identifier/file without intervening spaces.");
         return 0;
     }
+    if (!upper) return 1;   // a path: its case kept, its file name checked where it is chosen
     // Every stage takes the identifier whole: the host's field, the archive log's record (8 bytes)
     // and the list files' names; so it is refused here, before anything is sent, when it is longer.
-    std::string identifier = upper ? os::Utf8Upper(text) : std::string(text);
+    std::string identifier = os::Utf8Upper(text);
     if (!os::Utf8Fits(identifier, kIdentifierChars, kIdentifierChars)) {
         S_Alert("The identifier can be at most 8 characters long (fewer when they are not plain letters and digits).");
         return 0;
     }
-    std::memcpy(text, identifier.c_str(), identifier.size() + 1);   // never longer than the typed text's 8 bytes
+    std::memcpy(text, identifier.c_str(), identifier.size() + 1);   // at most 8 bytes and the end
     return 1;
 }
 
@@ -64,7 +66,9 @@ char* S_CheckPurgeFileName(char* path) {
         refusal = "File name cannot exceed eight characters.";
     } else if (dot == std::string::npos) {
         whole += ".prg";
-        if (whole.size() > 256) refusal = "File name cannot exceed eight characters.";
+        if (whole.size() > kPathBytes)
+            refusal = "The file's path can be at most 256 characters long (fewer when they are not plain letters "
+                      "and digits).";
         else if (os::FileExists(whole)) refusal = "This file already exists. Please choose another file name.";
         else std::snprintf(path, 257, "%s", whole.c_str());
     } else if (base.substr(dot) != ".prg") {

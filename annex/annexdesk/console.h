@@ -24,7 +24,10 @@ int S_ConnectApp(void* mainWin);
 // 1 when the chosen application has a set-up attachment connection, else 0 after the alert.
 int S_CheckAnnexConnection(void* mainWin);
 // -1 for a missing, empty or all-blank text; 0 (after the alert) for inner blanks; 1 when
-// valid. The text is trimmed in place and, when `upper`, put in upper case.
+// valid. The text is trimmed in place. With `upper` it is an identifier: put in upper case and
+// refused (0, after the alert) beyond 8 characters in 8 bytes; the buffer then holds at least 9
+// bytes, as upper case may take more bytes than the typed letters. Without, it is a path typed
+// for a file: its case is kept and the identifier's limit does not apply.
 int S_CheckIdentifier(char* text, bool upper = true);
 // The chosen path in a new kit block of 257 bytes, or null. Mode "Open" or "SaveAs"; the
 // extension ".ark", ".rst" or ".prg".

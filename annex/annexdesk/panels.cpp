@@ -1,5 +1,6 @@
 // The Archive, Restore and Purge panels' Execute buttons: the checks before a flow, its two
 // steps in the panel's order, the questions, alerts, status texts and message-log entries.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -74,13 +75,15 @@ bool S_MayOverwrite(const std::string& path, bool blankBeforeMark = true) {
     return S_Ask(ALRTW_DefQuestionAlrtW(S_Format(format, path.c_str()).c_str())) == ALRTW_YES;
 }
 
-// The checked identifier (or purge path) of a panel's field; empty after the status text.
-std::string S_Identifier(void* window, const char* field) {
+// The checked identifier (or, with `path`, the purge path, its case kept) of a panel's field;
+// empty after the status text.
+std::string S_Identifier(void* window, const char* field, bool path = false) {
     S_Status(window, "");
     void* ted = S_Find(window, field);
     const char* current = ted ? TED_GetText(ted) : nullptr;
     std::string text = current ? current : "";
-    int check = S_CheckIdentifier(text.data());
+    text.resize(std::max<size_t>(text.size(), 8) + 1, '\0');   // room for the upper-case form
+    int check = S_CheckIdentifier(text.data(), !path);
     text.resize(std::char_traits<char>::length(text.c_str()));
     if (check == -1) S_Status(window, "Please enter an identifier.");
     else if (check == 0) S_Status(window, "An identifier cannot have intervening spaces.");
@@ -367,7 +370,7 @@ void S_PurgeFromFile(const char* path, AnnexConnection* connection) {
 
 void S_ExecutePurge(void* button, QUORSESSION session, AnnexConnection* connection) {
     void* w = VOBJ_GetWindow(button);
-    std::string typed = S_Identifier(w, "Purge_File");
+    std::string typed = S_Identifier(w, "Purge_File", true);
     if (typed.empty()) return;
     std::string path = typed;
     size_t slash = path.find_last_of("/\\");

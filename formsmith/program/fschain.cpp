@@ -1,5 +1,5 @@
 // The stage conversion chain: files of one stage (1 copybook, 2 detail, 3 map, 4 ASD, 5 resource
-// script) carried to a later stage in the working directory "<selector dir>$UTLTMP$", with the
+// script) carried to a later stage in the run's working directory "<selector dir>$UTLTMP$", with the
 // progress window counting steps (rescaled when detail files yield more maps than there were
 // details), the results copied to the caller's directories, and the follow-on build after it.
 #include <unistd.h>
@@ -33,13 +33,11 @@ void S_EmptyDirectory(const std::string& dir) {
     FP_FreeList(files);
 }
 
-// Creates the working directory; one left by an earlier run is emptied and made again.
-void S_PrepareWorkDir(const std::string& dir) {
-    if (os::IsDirectory(dir)) {
-        S_EmptyDirectory(dir);
-        rmdir(dir.c_str());
-    }
-    os::MakeDirectories(dir);
+// Claims this run's working directory and empties what an earlier run left in it; its path.
+std::string S_PrepareWorkDir(const std::string& base) {
+    std::string dir = FS_ClaimWorkDir(base);
+    S_EmptyDirectory(dir);
+    return dir;
 }
 
 FP_List* S_Matching(const std::string& dir, const char* pattern) {
@@ -114,8 +112,7 @@ FromToResult FromTo(FP_List* files, int start, int target, const char* mapDir, c
     if (!S_Given(mapDir)) mapDir = nullptr;
     if (!S_Given(dest)) dest = nullptr;
     os::RemoveFile(kTrace);
-    result.workDir = std::string(FSELW_GetCurDir()) + "$UTLTMP$";
-    S_PrepareWorkDir(result.workDir);
+    result.workDir = S_PrepareWorkDir(FSELW_GetCurDir());
     const char* work = result.workDir.c_str();
 
     int steps = ABLD_StepsPerFile(start, target, mapDir != nullptr);

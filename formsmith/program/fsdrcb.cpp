@@ -44,7 +44,7 @@ void S_Message(const std::string& text) {
     EVT_Flush();
 }
 std::string S_BaseDir() { return FSELW_GetCurDir(); }
-std::string S_WorkDir() { return S_BaseDir() + "$UTLTMP$"; }
+std::string S_WorkDir() { return FS_ClaimWorkDir(S_BaseDir()); }
 bool S_ChoiceIsTwo(void* cbox) { return cbox && CBOX_HasSel(cbox) && CBOX_GetCurId(cbox) == 2; }
 
 constexpr const char* kDefaultHelp = "Select radio button, enter document code or list, and press Build...";
@@ -260,7 +260,7 @@ bool S_LoadToolkit() {
         return false;
     }
     FS_ToolkitLoaded() = true;
-    AtkRecord* atk = ATK_Init("FORMBAKE");
+    AtkRecord* atk = MOTB_GetATK() ? MOTB_GetATK() : ATK_Init("FORMBAKE");
     if (!atk) {
         UTIL_ErrorLog("w", 0, "UTILS", "Internal error : Unable to create toolkit structure");
         S_Alert("Internal error : Unable to create toolkit structure");

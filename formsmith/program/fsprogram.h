@@ -38,6 +38,14 @@ void FS_ReleaseWindowData(void* window);
 // The settings file: "formsmith.ini" in the working directory, else along HL_PATH.
 const char* FS_SettingsFile();
 
+// ---- The run's working directory ----
+// The working directory of this run in the base directory (which ends in a separator):
+// "$UTLTMP$", or "$UTLTMP$2" and on when other runs building in that folder hold the first ones.
+// Made when missing and held for this process until it is removed.
+std::string FS_ClaimWorkDir(const std::string& base);
+// True for a name FS_ClaimWorkDir gives ("$UTLTMP$" and a number or nothing).
+bool FS_IsWorkDirName(const std::string& name);
+
 // ---- Resource-script build window ----
 // The build window's data block: the file selector's directory at opening and the working directory.
 struct FsWindowData {

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr size_t kLogShown = 10000;
-constexpr const char* kWorkDirName = "$UTLTMP$";
 
 // The value of a list cell: the file's path and its state's icon and colour.
 struct FileEntry {
@@ -152,7 +152,9 @@ int FS_LoadSubsystems(const char* list) {
             return 0;
         }
         if (RES_LoadFile(found.c_str()) != 1) return 0;
-        S_LoadedModules().push_back(name);
+        // A module stays loaded between openings of the window: it is listed once.
+        std::vector<std::string>& loaded = S_LoadedModules();
+        if (std::find(loaded.begin(), loaded.end(), name) == loaded.end()) loaded.push_back(name);
     }
     return 1;
 }
@@ -169,7 +171,9 @@ void FS_OpenRcBuildWindow(const char* workDir, const char* asdDest, const char* 
         UTIL_ErrorLog("w", 0, "UTILS", "Unable to load application subsystems");
         return;
     }
-    AtkRecord* atk = ATK_Init("FORMBAKE");
+    // The run's toolkit record is made once and serves every opening; its fonts are loaded again
+    // each time, from the subsystems just loaded.
+    AtkRecord* atk = MOTB_GetATK() ? MOTB_GetATK() : ATK_Init("FORMBAKE");
     if (!atk) {
         FS_CannotContinue();
         return;
@@ -365,7 +369,7 @@ int FS_RcClose(void* button) {
     // definition asked to be kept was copied.
     std::string base = workDir;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    if (copied && FP_BaseName(base) == kWorkDirName) {
+    if (copied && FS_IsWorkDirName(FP_BaseName(base))) {
         FP_List* files = FP_FindFiles((S_WithSlash(workDir) + "*").c_str());
         if (FP_Count(files) > 0) FS_RemoveWorkDir(files);
         FP_FreeList(files);

@@ -5,9 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/lnq/tests/dicthost_process.h"
 #include "platform/os/os.h"
@@ -286,6 +290,50 @@ TEST_F(OverseerEndToEnd, DownloadsAndBuildsTheDictionary) {
     EXPECT_NE(journal_.find("Table CUST ignored."), std::string::npos);
     EXPECT_FALSE(os::FileExists(app + "temp.seq"));
     EXPECT_NE(journal_.find("layout GhostLedger.GhostLedger: clean"), std::string::npos) << journal_;   // every field labelled
+}
+
+// The heap, as journaled when each window closes, after every given command: the first note
+// that follows each of its lines.
+std::vector<double> HeapAfter(const std::string& journal, const std::string& command) {
+    std::vector<double> heap;
+    bool waiting = false;
+    size_t at = 0;
+    while (at < journal.size()) {
+        size_t end = journal.find('\n', at);
+        if (end == std::string::npos) end = journal.size();
+        std::string line = journal.substr(at, end - at);
+        if (line == "> " + command) waiting = true;
+        else if (waiting && line.rfind("heap ", 0) == 0) {
+            heap.push_back(std::atof(line.c_str() + 5));
+            waiting = false;
+        }
+        at = end + 1;
+    }
+    return heap;
+}
+
+// A day of builds keeps nothing of them: the heap at the build window's close after the warm-up
+// and after the last build differ by less than a small number of bytes a build.
+TEST_F(OverseerEndToEnd, BuildsAllDayKeepNothing) {
+    for (const char* code : {"TBDR", "TABL", "INDC", "COLM"})
+        os::WriteWholeFile(tables_ + "/" + code + ".tab",
+                           ReadFile(std::string(HL_TEST_DATA) + "/dictbuild/" + code + ".tab"));
+    StartHost("");
+    constexpr int kWarmUp = 10, kBuilds = 45;
+    std::string script = SignOn() + Register() + Download();
+    for (int i = 0; i < kBuilds; ++i)
+        script += "press Shell.BUILD\npress Win1.OK\npress DictBuild.START\n"
+                  "press LedgerTableNameWin.CLOSE\npress DictBuild.CLOSE\n";
+    setenv("HL_KIT_JOURNAL_HEAP", "1", 1);
+    int status = Run(script + "press Shell.CLOSE\n");
+    unsetenv("HL_KIT_JOURNAL_HEAP");
+    ASSERT_EQ(status, 0) << journal_;
+    EXPECT_EQ(journal_.find("alert"), std::string::npos) << journal_;
+    std::vector<double> heap = HeapAfter(journal_, "press DictBuild.CLOSE");
+    ASSERT_EQ(heap.size(), static_cast<size_t>(kBuilds)) << journal_;
+    const double kept = (heap[kBuilds - 1] - heap[kWarmUp - 1]) / (kBuilds - kWarmUp);
+    std::printf("heap kept per build: %.1f bytes\n", kept);
+    EXPECT_LT(kept, 32.0) << "bytes kept per build";
 }
 
 }  // namespace

@@ -105,8 +105,11 @@ bool FolderIndex::Usable() {
     return notices_ >= 0;
 }
 
+// Forgets a folder and every path that led to it: a program that makes a new folder for each
+// run of a job (a staging folder) keeps nothing of the folders gone.
 void FolderIndex::DropFolder(int watch) {
     if (folders_.erase(watch)) ::inotify_rm_watch(notices_, watch);
+    std::erase_if(watches_, [watch](const auto& entry) { return entry.second == watch; });
 }
 
 void FolderIndex::DropAll() {

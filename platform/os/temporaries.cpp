@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kMark = ".tmp";
 constexpr size_t kRandom = 6;   // mkstemp's letters
+constexpr size_t kSweptKept = 64;  // folders remembered as swept
 
 // The writer's process id from a temporary's name, or 0 when the name is not one of ours.
 pid_t S_WriterOf(const char* name) {
@@ -78,7 +79,13 @@ void RemoveStaleTemporaries(std::string_view dir) {
     std::string key(dir.empty() ? "." : dir);
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!swept.insert(key).second) return;
+        if (swept.count(key)) return;
+        // Folders gone since are forgotten, so a program that writes into a new folder for each
+        // job (a staging folder) keeps no name per job; beyond a bound the set starts afresh
+        // (a folder swept twice is only read again).
+        std::erase_if(swept, [](const std::string& folder) { return !os::IsDirectory(folder); });
+        if (swept.size() >= kSweptKept) swept.clear();
+        swept.insert(key);
     }
     S_Sweep(key);
 }

@@ -98,7 +98,7 @@ TEST_F(Poll, StopWhileBusyWaitsForThePollEveryTwoSeconds) {
     EXPECT_EQ(s->runningCount, 0);
     EXPECT_EQ(LogLines(), (Lines{"INFO|FIN|Message Server started for specified application",
                                  "WARN|FIN|Wait for current processing to complete",
-                                 "WARN|FIN|Wait for current processing to complete",
+                                 "WARN|FIN|the last message repeated 1 times",   // a repeat is folded
                                  "INFO|FIN|Message Server stopped for specified application"}));
     kit::AdvanceClock(120000);   // a stopped application is not polled again
     EXPECT_EQ(std::count(fakes.calls.begin(), fakes.calls.end(), "get 0 21 - 0"), 1);

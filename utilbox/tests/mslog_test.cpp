@@ -1,6 +1,7 @@
 // The message log's "|" fields and 12-hour clock, and the time-stamp text.
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <gmock/gmock.h>
 
@@ -65,6 +66,33 @@ TEST_F(MsLog, LinesHaveTheirFieldsAndKinds) {
     MSPurgeLog();
     MSLogMessage(3, nullptr, "%s", longMessage.c_str());
     EXPECT_EQ(Read("server.log"), std::string(256, 'm') + "\n");
+}
+
+// A repeat is counted only while the log is as this process left it: after another program's line,
+// or once the log was removed, the repeat is written whole (a count would name a line not there).
+TEST_F(MsLog, ARepeatFoldsOnlyIntoTheLogAsLeft) {
+    MSSetLogFile("fold.log");
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    ASSERT_EQ(MSLogMessage(2, "src", "down"), 0);
+    ASSERT_EQ(MSLogMessage(2, "src", "down"), 0);
+    EXPECT_EQ(count(Read("fold.log"), "|down\n"), 1u);
+    {
+        std::FILE* other = std::fopen("fold.log", "a");
+        ASSERT_NE(other, nullptr);
+        std::fputs("another program's line\n", other);
+        std::fclose(other);
+    }
+    ASSERT_EQ(MSLogMessage(2, "src", "down"), 0);
+    std::string log = Read("fold.log");
+    EXPECT_EQ(count(log, "|down\n"), 2u) << log;
+    EXPECT_EQ(count(log, "|src|the last message repeated 1 times\n"), 1u) << log;   // the count is kept
+    os::RemoveFile("fold.log");
+    ASSERT_EQ(MSLogMessage(2, "src", "down"), 0);
+    EXPECT_EQ(count(Read("fold.log"), "|down\n"), 1u) << Read("fold.log");
 }
 
 TEST_F(MsLog, TwelveHourClock) {

@@ -1,5 +1,6 @@
 // Merging a base and an override parse file into a generated file with banners.
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 
 #include "utilbox/parse.h"
 #include "utilbox/tests/workspace.h"
@@ -51,17 +52,21 @@ TEST_F(ParseMerge, FailuresGive118AndLeaveTheOutputAlone) {
 }
 
 // Merging a file of n sections with itself: the time grows with n, not with n squared (8,000
-// sections once took 75 times as long as 1,000).
+// sections once took 75 times as long as 1,000). The process's CPU time, the least of three runs
+// of each size, so that a loaded machine's other work does not count.
 TEST_F(ParseMerge, TimeGrowsLinearlyWithTheSections) {
     auto seconds = [&](int sections) {
         std::string text;
         for (int i = 0; i < sections; ++i) text += "[S" + std::to_string(i) + "]\na = 1\nb = 2\n";
         Write("BIG.INI", text);
-        auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(ParseMergeINIFiles("BIG", "BIG", "OUT.INI", nullptr), 0);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double least = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            std::clock_t start = std::clock();
+            EXPECT_EQ(ParseMergeINIFiles("BIG", "BIG", "OUT.INI", nullptr), 0);
+            least = std::min(least, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        }
+        return least;
     };
-    seconds(1000);   // warm-up
     double small = seconds(1000), large = seconds(8000);
     EXPECT_LT(large, 24 * small + 0.05) << "1,000 sections " << small << " s, 8,000 sections " << large << " s";
     EXPECT_NE(Read("OUT.INI").find("[S7999]\n" + kBaseVars + kOverVars + "a = 1\nb = 2\n"), std::string::npos);

@@ -159,8 +159,16 @@ TEST_F(Service, AStoppedServerStartsAgainOnItsPort) {
     ASSERT_EQ(ATDBCOM_StartServer(args), 1);
     listening = rec->socket;
     EXPECT_TRUE(wire::GetNextServer(first, kApp).gotFinal);
+    // Logged at both starts: the second repeats the first's line, so the log counts it and says so
+    // before its next line (the request's).
+    std::string log = Log();
     std::string started = Line("INFO", "Port: " + std::to_string(first) + " - Server started");
-    EXPECT_NE(Log().find(started), Log().rfind(started));   // logged at both starts
+    size_t at = log.find(started);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.rfind(started), at) << log;
+    size_t noted = log.find(Line("INFO", "the last message repeated 1 times"), at);
+    ASSERT_NE(noted, std::string::npos) << log;
+    EXPECT_LT(noted, log.find("Get Next Server", at)) << log;
 }
 
 TEST_F(Service, RequestsAnsweredByTheFinalReplyAlone) {

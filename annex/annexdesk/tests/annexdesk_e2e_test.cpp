@@ -211,6 +211,24 @@ TEST_F(ConsoleRun, PurgeFileChoice) {
     EXPECT_EQ(dumps[2].find("PURGE1.prg"), std::string::npos);
 }
 
+// The purge list goes where it was chosen, its path as it stands (case and length: a path is no
+// identifier); a path too long for its place is refused at the choice, saying its limit.
+TEST_F(ConsoleRun, APurgeListGoesToTheChosenPath) {
+    ASSERT_TRUE(os::MakeDirectories(dir_ + "/Lists"));
+    std::string deep = dir_ + "/";
+    deep += std::string(255 - deep.size() - 7, 'd') + "/PURGE1";
+    std::string script = kSignOn + "press Win1.Browse\nfile " + deep + "\n" + "press Win1.Browse\nfile " + dir_ +
+                         "/Lists/Week1\npress Win1.Purge_Retrieve\npress Win1.Purge_Execute\npress Win1.Exit\n";
+    ASSERT_EQ(Run(script), 0);
+    std::string all;
+    for (const auto& a : JournalLines("alert ")) all += a + "\n";
+    EXPECT_NE(all.find("The file's path can be at most 256 characters long"), std::string::npos) << all;
+    EXPECT_EQ(all.find("eight characters"), std::string::npos) << all;
+    EXPECT_EQ(all.find("identifier"), std::string::npos) << all;
+    EXPECT_NE(all.find("Attachment information is stored in " + dir_ + "/Lists/Week1.prg"), std::string::npos) << all;
+    EXPECT_NE(Read("Lists/Week1.prg").find("\n"), std::string::npos) << all;
+}
+
 TEST_F(ConsoleRun, TheMenuOrTheEndOfTheScriptAlsoEndTheConnections) {
     for (const std::string& end : {std::string("choose Win1 201\n"), std::string()}) {
         os::RemoveFile(hostJournal_);
@@ -270,7 +288,7 @@ TEST_F(ConsoleRun, ArchiveBothStepsThenRestoreThenPurge) {
     // The host answers the purged id "DDDDDDDD": the purge file is rewritten without its record.
     EXPECT_NE(all.find("Purge completed successfully."), std::string::npos) << all;
     EXPECT_NE(log.find("Purge : 1 records purged."), std::string::npos) << log;
-    std::string purgeFile = Read("P1.prg");
+    std::string purgeFile = Read("p1.prg");
     EXPECT_EQ(std::count(purgeFile.begin(), purgeFile.end(), '\n'), 0);
     // Archive: id query, archive of the copy file, ATSS stored; restore: id, fetch, restore, delete.
     std::vector<std::string> codes = HostCodes();
@@ -326,8 +344,8 @@ TEST_F(ConsoleRun, PanelChecksAndQuestions) {
     EXPECT_EQ(alerts[2], "alert question \"" + dir_ + "/KEEP.ark\\nFile already exists.\\nWould you like to overwrite it ?\" -> no");
     EXPECT_EQ(alerts[3], "alert info \"" + dir_ + "/NONE.ark\\nFile does not exist.\" -> ok (default)");
     EXPECT_EQ(alerts[4], "alert info \"Purge files must have an extension of PRG.\" -> ok (default)");
-    // The typed path is taken as it stands (upper case, relative to the working directory).
-    EXPECT_EQ(alerts[5], "alert info \"LIST.TXT\\nFile does not exist.\\nPlease verify the file path and name.\" -> ok (default)");
+    // The typed path is taken as it stands (its case kept, relative to the working directory).
+    EXPECT_EQ(alerts[5], "alert info \"list.txt\\nFile does not exist.\\nPlease verify the file path and name.\" -> ok (default)");
     EXPECT_EQ(Read("KEEP.ark"), "old\n");
     EXPECT_EQ(Read("ANNEXDESK.LOG"), "");
 }
@@ -398,7 +416,7 @@ TEST_F(ConsoleRun, AnEarlierListStaysWhenTheRetrieveFindsNothing) {
                          "press Win1.Purge_Execute\nanswer yes\npress Win1.Exit\n";
     ASSERT_EQ(Run(script), 0);
     std::string journal = Read("journal.txt");
-    for (const char* list : {"TWICE.ark", "TWICE.prg"}) {
+    for (const char* list : {"TWICE.ark", "twice.prg"}) {   // an identifier is upper-cased, a path is not
         SCOPED_TRACE(list);
         EXPECT_NE(journal.find("Attachment information is stored in " + std::string(list)), std::string::npos) << journal;
         EXPECT_NE(journal.find(std::string(list) + "\\nFile already exists.\\nWould you like to overwrite it ?\" -> yes"),

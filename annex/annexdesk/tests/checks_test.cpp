@@ -44,6 +44,9 @@ TEST(Checks, Identifiers) {
 TEST(Checks, PurgeFileNames) {
     std::string dir = os::MakeTempDirectory("annexdesk_checks");
     ASSERT_TRUE(os::WriteWholeFile(dir + "/TAKEN.prg", ""));
+    // A chosen path of 255 bytes fills its block; with ".prg" it would not fit.
+    std::string deep = dir + "/";
+    deep += std::string(255 - deep.size() - 7, 'd') + "/PURGE1";
     struct Case {
         std::string path;
         std::string result;   // empty: refused
@@ -55,6 +58,7 @@ TEST(Checks, PurgeFileNames) {
         {dir + "/TAKEN", "", "This file already exists. Please choose another file name."},
         {dir + "/PURGE1.PRG", "", "The file name chosen does not have the PRG extension."},
         {dir + "/PURGE1.ark", "", "The file name chosen does not have the PRG extension."},
+        {deep, "", "The file's path can be at most 256 characters long"},
     };
     for (const Case& c : cases) {
         kit::Reset();

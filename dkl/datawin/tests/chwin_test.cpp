@@ -241,9 +241,11 @@ TEST_F(ChartWindow, GridChartTakesWhatTheGridAnswersByStatus) {
         bool redrawn;
         const char* values;
     } cases[] = {
+        // The two failures are apart: the error log counts a message repeated in a row rather than
+        // writing it again.
         {CHART_DONE, nullptr, true, "[20,21] [22,23]"},
-        {CHART_DONE_MISSING, "Some non-fatal problems in getting data from list box", true, "[30,31] [32,33]"},
         {CHART_FAILED, "Failure in getting data from list box", false, nullptr},
+        {CHART_DONE_MISSING, "Some non-fatal problems in getting data from list box", true, "[30,31] [32,33]"},
         {CHART_PENDING, "Failure in getting data from list box", false, nullptr},
         {9, nullptr, true, "[30,31] [32,33]"},   // an unknown answer keeps the data
     };

@@ -6,10 +6,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -905,6 +907,81 @@ TEST_F(Program, AFailedCopyOnCloseKeepsTheWorkingDirectory) {
     }
     EXPECT_EQ(Read("clash/CUSTS.ASD"), Read("$UTLTMP$/CUSTS.ASD"));  // what could be copied was
     EXPECT_EQ(Read("protected/ORDERS.ASD"), "earlier\n");
+}
+
+// A day of builds keeps nothing of them: the heap journaled at the build window's close after
+// the warm-up and after the last build differ by less than a small number of bytes a build.
+TEST_F(Program, BuildsAllDayKeepNothing) {
+    PrepareBuild();
+    constexpr int kWarmUp = 10, kBuilds = 60;
+    std::string script;
+    for (int i = 0; i < kBuilds; ++i)
+        script += "type FSMAIN.UTIL_Files.UTIL_File \"two.dtl\"\npress FSMAIN.UTIL_Files.UTIL_Build\n"
+                  "press FSRC.FORMSMITH_RC\ntype FSRC.RC_Panel.RC_Dest \"out\"\n"
+                  "press FSRC.UTIL_SelectAll\npress FSRC.RC_Panel.RC_Build\npress FSRC.UTIL_Close\n";
+    setenv("HL_KIT_JOURNAL_HEAP", "1", 1);
+    std::string journal = Run(script + "choose FSMAIN 102\n");
+    unsetenv("HL_KIT_JOURNAL_HEAP");
+    EXPECT_FALSE(Has(journal, "alert")) << journal;
+    // The first heap note after each close of the build window.
+    std::vector<double> heap;
+    for (size_t at = 0; (at = journal.find("> press FSRC.UTIL_Close\n", at)) != std::string::npos; ++at) {
+        size_t note = journal.find("\nheap ", at);
+        if (note != std::string::npos) heap.push_back(std::atof(journal.c_str() + note + 6));
+    }
+    ASSERT_EQ(heap.size(), static_cast<size_t>(kBuilds)) << journal;
+    const double kept = (heap[kBuilds - 1] - heap[kWarmUp - 1]) / (kBuilds - kWarmUp);
+    std::printf("heap kept per build: %.1f bytes\n", kept);
+    EXPECT_LT(kept, 32.0) << "bytes kept per build";
+}
+
+// Two runs building in one folder at once: each keeps its own working directory, so the second
+// run's build and close (which removes its directory) leave the first run's definitions in place,
+// and the first builds them again after it.
+TEST_F(Program, TwoRunsBuildingInOneFolderKeepTheirOwnDefinitions) {
+    PrepareBuild();
+    for (const char* dir : {"outA", "outB", "keptB"}) ASSERT_TRUE(os::MakeDirectories(dir));
+    auto build = [&](const std::string& dest) {
+        return "type FSMAIN.UTIL_Files.UTIL_File \"two.dtl\"\npress FSMAIN.UTIL_Files.UTIL_Build\n"
+               "press FSRC.FORMSMITH_RC\ntype FSRC.RC_Panel.RC_Dest \"" + dest + "\"\n"
+               "press FSRC.UTIL_SelectAll\npress FSRC.RC_Panel.RC_Build\n";
+    };
+    // A builds and keeps its build window open until B has built and closed its own.
+    std::string a = build("outA") + "await keptB/CUSTS.ASD 60000\n"
+                    "press FSRC.UTIL_SelectAll\npress FSRC.RC_Panel.RC_Build\ndump FSRC\n"
+                    "press FSRC.UTIL_Close\nchoose FSMAIN 102\n";
+    std::string b = "await outA/CUSTS.RC 60000\n" + build("outB") + "dump FSRC\n"
+                    "press FSRC.FORMSMITH_ASD\ntype FSRC.ASD_Panel.ASD_Dest \"" + dir_ + "/keptB\"\n"
+                    "press FSRC.ASD_Panel.ASD_Save\npress FSRC.UTIL_Close\nchoose FSMAIN 102\n";
+    ASSERT_TRUE(os::WriteWholeFile("a.txt", a));
+    ASSERT_TRUE(os::WriteWholeFile("b.txt", b));
+    std::vector<int> runs;
+    for (const char* name : {"a", "b"}) {
+        setenv("HL_KIT_SCRIPT", (std::string(name) + ".txt").c_str(), 1);
+        setenv("HL_KIT_JOURNAL", (std::string(name) + "-journal.txt").c_str(), 1);
+        runs.push_back(os::StartProcess({kBin + "formsmith"}, false));
+        ASSERT_GT(runs.back(), 0);
+    }
+    unsetenv("HL_KIT_SCRIPT");
+    unsetenv("HL_KIT_JOURNAL");
+    for (int pid : runs) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::string journalA = Read("a-journal.txt"), journalB = Read("b-journal.txt");
+    for (const std::string* journal : {&journalA, &journalB}) {
+        EXPECT_FALSE(Has(*journal, "alert")) << *journal;
+        EXPECT_TRUE(Has(*journal, "FORMBAKE complete on CUSTS. 0 Errors. 0 Warnings.")) << *journal;
+    }
+    // A's second build found its definitions where its first left them.
+    EXPECT_TRUE(Has(journalA, "[ORDERS  (built)] [CUSTS  (built)]")) << journalA;
+    EXPECT_EQ(Read("keptB/ORDERS.ASD"), Read(std::string(HL_TEST_DATA) + "/ORDERS.ASD"));
+    for (const char* out : {"outA/ORDERS.RC", "outB/ORDERS.RC", "outA/CUSTS.RC", "outB/CUSTS.RC"})
+        EXPECT_TRUE(os::FileExists(out)) << out;
+    // Each run removed its own working directory on close.
+    EXPECT_FALSE(os::FileExists("$UTLTMP$"));
+    EXPECT_FALSE(os::FileExists("$UTLTMP$2"));
 }
 
 // The document window and the advanced window closed with their frames open again (the first
