@@ -1,6 +1,7 @@
 // The effective-date window: the columns whose names begin with the effective-date and
 // expiration-date prefixes, per table, and the switch of their types between the plain type and
 // the effective (E.) or expiration (X.) type, written back into fields.btf.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -177,11 +178,15 @@ int S_PrefixNfy(void* ted, int event) {
         return 1;
     }
     int result = TED_DefNfy(ted, event);
-    if (event == 108) {
-        std::string t = TED_GetText(ted) ? TED_GetText(ted) : "";
-        t = os::Utf8Upper(t);
-        TED_SetText(ted, t.c_str());
-        TED_SetCursor(ted, TED_GetLen(ted));
+    if (event == KEV_CHAR) {
+        // The prefix is upper-cased as it is typed; the caret stays after the typed character (an
+        // upper case that is longer, as for ß, moves it on by the difference).
+        std::string typed = TED_GetText(ted) ? TED_GetText(ted) : "", upper = os::Utf8Upper(typed);
+        if (upper != typed) {
+            int at = TED_GetCursor(ted), before = TED_GetLen(ted);
+            TED_SetText(ted, upper.c_str());
+            TED_SetCursor(ted, std::max(0, std::min(TED_GetLen(ted), at + TED_GetLen(ted) - before)));
+        }
     }
     if (event == 109 && !ChildText(g_effDateWindow, 6).empty() && !ChildText(g_effDateWindow, 7).empty()) Buttons_Enable(RES_GetChild(g_effDateWindow, 5));
     return result;

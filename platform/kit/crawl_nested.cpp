@@ -3,9 +3,10 @@
 // that end the window or the program, or that carry out its work: OK, Cancel, Close, Exit, Save,
 // Delete and the like, nor the default button), and each window it brings up is checked as the
 // crawl checks every window (its keys, mnemonics, text and typing), its own buttons pressed in turn
-// down to a bounded depth, then left by Escape or closed. A modal dialog is worked this way inside
-// its own run, before the crawl leaves it through its Cancel button. Each press is journaled as
-// "crawl press <window> <button>".
+// down to a bounded depth, then left by Escape or closed. The buttons that announce a window ("...")
+// go first and those that change what the window shows (Retrieve, Revert, More) last. A modal
+// dialog is worked this way inside its own run, before the crawl leaves it through its Cancel
+// button. Each press is journaled as "crawl press <window> <button>".
 #include "platform/kit/person.h"
 
 #include <algorithm>
@@ -44,13 +45,34 @@ bool S_EndsOrActs(const std::string& label) {
     return label.empty();
 }
 
+// What a button says to a person: its text, or for a bare "..." (a button beside a field whose
+// press opens a window to pick its value) its name.
+std::string S_NestedButtonLabel(KitObject* button) {
+    std::string label = S_NestedLabel(button->text);
+    return label.empty() ? S_NestedLabel(button->name) : label;
+}
+
+// The order of the presses: first the buttons whose text ends in "..." (a window to come), then
+// the others, and last those that change what the window shows (fetch again, drop the edits, the
+// next rows), so that a window's page is still the one the crawl met when its dialogs are opened.
+int S_NestedRank(KitObject* button) {
+    std::string text = button->text;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0) return 0;
+    static const char* const kChanges[] = {"retrieve", "revert", "refresh", "reload", "more", "next", "previous"};
+    std::string label = S_NestedLabel(button->text);
+    for (const char* word : kChanges)
+        if (label == word) return 2;
+    return 1;
+}
+
 void S_NestedButtons(KitObject* k, KitObject* window, std::vector<KitObject*>& out, int depth) {
     if (depth > 16) return;
     for (KitObject* child : k->children) {
         if (child->destroyed || child->hidden || IsA(child->self, WIN_Class()) || kitcore::OnHiddenPage(child)) continue;
         if (IsA(child->self, BUT_ClassB()) && BUT_GetKind(child->self) == BUT_KIND_PUSH && kitcore::ReachesInput(child) &&
             child->editable && BUT_GetDefault(window->self) != child->self &&
-            !S_EndsOrActs(S_NestedLabel(child->text.empty() ? child->name : child->text)) &&
+            !S_EndsOrActs(S_NestedButtonLabel(child)) &&
             std::atoi(RES_GetAttr(child->self, "cancel")) == 0)
             out.push_back(child);
         S_NestedButtons(child, window, out, depth + 1);
@@ -78,6 +100,7 @@ void CrawlButtons(KitObject* window) {
     if (!window || window->destroyed || g_crawlNest >= kCrawlNestDepth) return;
     std::vector<KitObject*> found;
     S_NestedButtons(window, window, found, 0);
+    std::stable_sort(found.begin(), found.end(), [](KitObject* a, KitObject* b) { return S_NestedRank(a) < S_NestedRank(b); });
     if (found.size() > kCrawlNestButtons) found.resize(kCrawlNestButtons);
     std::vector<Kept> buttons(found.begin(), found.end());
     Kept self{window};

@@ -26,11 +26,13 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/lnq/tests/dicthost_process.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -60,6 +62,9 @@ struct Program {
     // then walks them (after `script`, before `end`) in place of the crawl.
     const char* commands = "";
     std::string walk = "";
+    // The demo's dictionary host (dicthost serving the demo's dictionary), started for the run;
+    // the demo user's settings name where it listens.
+    bool dictionaryHost = false;
 };
 
 // The attachments server's Notes ID: the password "secret".
@@ -67,23 +72,43 @@ const char* const kNotesId =
     "UserName=CN=Demo User/OU=Claims/O=Acme\n"
     "PasswordSHA256=2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b\n";
 
-// The dictionary tool's buttons, each window they open left through its Cancel or Close. The
-// demo's application FIN has no dictionary built: effective dates and ghost ledgers say which file
-// is missing.
-const char* const kOverseerWalk =
+// The dictionary tool's buttons, each window they open left through its Cancel or Close. As a
+// person does, the walk first downloads the dictionary of the demo's application FIN from the
+// demo's dictionary host and builds it; the build names the uncoded ledger tables (Ledger Table
+// Names), and the ghost ledgers and effective dates are then those of the built dictionary.
+const std::string kOverseerPanel =
+    "type GATEIN_SECTION_SIGNON.USERID \"DEMO\"\ntype GATEIN_SECTION_SIGNON.PASSWORD \"demo1234\"\n"
+    "press GATEIN_SECTION_SIGNON.OK\n";
+const std::string kOverseerWalk =
     "checks Shell\npress Shell.REGISTER\nchecks AppReg\npress AppReg.ADD\nchecks DictEdit\npress DictEdit.CANCEL\n"
     "press AppReg.EDIT\nchecks DictEdit\npress DictEdit.CANCEL\npress AppReg.READCFG\nfile cancel\npress AppReg.CLOSE\n"
-    "press Shell.DOWNLOAD\nchecks Win1\npress Win1.OK\nchecks TableSelect\npress TableSelect.CANCEL\n"
-    "press Shell.BUILD\npress Win1.OK\nchecks DictBuild\npress DictBuild.CLOSE\n"
-    "press Shell.EFFDATE\npress Win1.OK\n"
-    "press Shell.GHOST\npress Win1.OK\n";
+    "press Shell.DOWNLOAD\nchecks Win1\npress Win1.OK\nchecks TableSelect\npress TableSelect.OK\n" + kOverseerPanel +
+    kOverseerPanel +
+    "press Shell.BUILD\npress Win1.OK\nchecks DictBuild\npress DictBuild.START\nchecks LedgerTableNameWin\n"
+    // The demo's uncoded general ledger table (the list's fourth row) coded, so there are ledgers.
+    "click LedgerTableNameWin.LIST 4 1\nclick LedgerTableNameWin.CODE\nkeys LedgerTableNameWin {Ctrl+A} gl01\n"
+    "press LedgerTableNameWin.ASSIGN\npress LedgerTableNameWin.CLOSE\npress DictBuild.CLOSE\n"
+    "press Shell.GHOST\npress Win1.OK\nchecks GhostLedger\npress GhostLedger.CLOSE\n"
+    "press Shell.EFFDATE\npress Win1.OK\nchecks EffectiveDate\npress EffectiveDate.CLOSE\n";
 
 // Before its crawl, the rule designer's Rules Definition window on the demo's invoice rules, with a
-// rule's actions page shown: its buttons open the Destination, Subject and Text and List of
-// values windows, which the checks press and work in turn. The window is closed (it asks nothing).
+// rule's actions page shown, checked (its buttons pressed in turn). The checks' keys move the
+// rule tree's selection, so the walk then opens the windows of a rule's actions page itself, as a
+// person does: Destination from a routing action, Subject and Text (for the subject and for the
+// text) from a new message action, each checked and cancelled, the rule then reverted. Then a new
+// condition of a work field against a list of constants opens the List of values window, checked,
+// and both are cancelled. The window is closed (it asks nothing).
 const char* const kRulepadWalk =
     "press Win1.WRULE_SETUP\ntype RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\n"
-    "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\nchecks RulesDefWin\nclose RulesDefWin\n";
+    "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\nchecks RulesDefWin\n"
+    "node RulesDefWin.Tree \"Entry rule 4\"\npage RulesDefWin.RuleBook 2\npress RulesDefWin.WORK_DEST_ID_IBUT\n"
+    "checks DestinationWin\npress DestinationWin.Cancel\npress RulesDefWin.NewAction\npick RulesDefWin.RULE_ACTION 0\n"
+    "press RulesDefWin.SubjectBut\nchecks SubjectTextWin\npress SubjectTextWin.Cancel\n"
+    "press RulesDefWin.TextBut\nchecks SubjectTextWin\npress SubjectTextWin.Cancel\npress RulesDefWin.RuleRevert\n"
+    "node RulesDefWin.Tree \"Entry rule 8\"\npage RulesDefWin.RuleBook 1\npress RulesDefWin.NewCondition\n"
+    "press CondWin.LeftWork\npick CondWin.LEFT_FIELD 1\npress CondWin.NT\npress CondWin.RightConstant\n"
+    "pick CondWin.RIGHT_FIELD 8\nchecks CLISTWIN\npress CLISTWIN.Cancel\nchecks CondWin\npress CondWin.Cancel\n"
+    "close RulesDefWin\n";
 
 // Every command of the resource editor on the demo's VEND.DAT: a page of each kind of resource
 // there, kept and left, and the module's edits, saved and loaded again; then the resource choosers
@@ -158,7 +183,7 @@ const std::vector<Program>& Programs() {
          "type WinOne.USERID \"DEMO\"\ntype WinOne.PASSWORD \"demo1234\"\npress WinOne.ACTBUT_OK\n", "WinOne", "16",
          "close WinOne\nanswer no\n", {}, "/share/prefedit"},
         {"overseermain", {}, kSignOnDesktop, "Shell", "", "press Shell.CLOSE\n", {}, "", "overseer",
-         "Shell has no menu bar: the tool's commands are its buttons", kOverseerWalk},
+         "Shell has no menu bar: the tool's commands are its buttons", kOverseerWalk, true},
         {"formsmith", {}, "", "FSMAIN", "102", "choose FSMAIN 102\n"},
         {"panelforge", {"VEND.DAT"}, "", "ResEditor", "", "redit quit\n", {}, "", "",
          "ResEditor's menu commands act on a chosen resource: the walk opens a page of each kind and runs each command", kPanelforgeWalk},
@@ -208,6 +233,13 @@ const std::vector<KnownFinding> kKnownKeys = {
     {"rulepad", "RLDEF.RulesDefWin", "home does not move the selection",
      "met since the crawl walks the Rules Definition window (nested windows): Home in its rule tree leaves the "
      "selection where it is; the tree's own key handling is still to be mended"},
+    {"rulepad", "WFMAIN.Win1", "after a dialog the focus is on",
+     "met since the crawl presses the main window's \"...\" (Messages) button: after the application sign-on "
+     "panel of File > Connections closes, the focus goes to the window's first control, not back to the Messages "
+     "button that had it"},
+    {"hldesk", "MAIN.Win1", "after a dialog the focus is on",
+     "met since the crawl presses the desktop's \"...\" (Messages) button: after a command's dialog closes, the "
+     "focus goes to a field of the window, not back to the Messages button that had it"},
 };
 
 // EXCEPTIONS: windows whose own keys differ on purpose, with the reason.
@@ -317,6 +349,21 @@ std::string Read(const std::string& path) {
     return text;
 }
 
+// The demo user's settings with every dictionary host ("LnqHost=") at `endpoint`.
+bool PointAtHost(const std::string& ini, const std::string& endpoint) {
+    std::string text = Read(ini), out;
+    std::istringstream lines(text);
+    bool found = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("LnqHost=", 0) == 0) {
+            line = "LnqHost=" + endpoint + (line.back() == '\r' ? "\r" : "");
+            found = true;
+        }
+        out += line + "\n";
+    }
+    return found && os::WriteWholeFile(ini, out);
+}
+
 class Crawl : public ::testing::TestWithParam<size_t> {
 protected:
     void SetUp() override {
@@ -354,6 +401,14 @@ TEST_P(Crawl, EveryShippedCommandOpensAndCloses) {
     for (const auto& [name, text] : p.files) {
         ASSERT_TRUE(os::MakeDirectories(fs::path(os::JoinPath(run_, name)).parent_path().string()));
         ASSERT_TRUE(os::WriteWholeFile(os::JoinPath(run_, name), text));
+    }
+    std::unique_ptr<DicthostProcess> host;
+    if (p.dictionaryHost) {
+        host = std::make_unique<DicthostProcess>(kBin + "/dicthost", dir_,
+            std::vector<std::string>{"--dir", os::JoinPath(run_, "dictionary"), "--identity", "1234:5678",
+                                     "--log", os::JoinPath(dir_, "dicthost.log")});
+        ASSERT_GT(host->Port(), 0);
+        ASSERT_TRUE(PointAtHost(os::JoinPath(run_, "DEMO.INI"), host->Endpoint()));
     }
     pid_t pid = fork();
     if (pid == 0) {
