@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "tests/e2e/saves/bound_windows.h"
 #include "tests/e2e/saves/desk_roads.h"
 #include "utilbox/parse.h"
 
@@ -331,6 +332,16 @@ TEST(BoundFields, DesktopInvoice) {
     EXPECT_TRUE(Has(shown, "DESCR CTEd \"" + line + "\"")) << shown;
     EXPECT_TRUE(Has(shown, "TEXT_LINE MultiTextEdit \"")) << shown;
     EXPECT_TRUE(Has(shown, text.substr(0, 120))) << shown;
+}
+
+// Every bound text field of the listings' selection windows, stored by their Save.
+TEST(BoundFields, DesktopSelections) {
+    const std::string listings = "node Win1.Tree \" Go To \"\nnode Win1.Tree \"Listings\"\ntype Win1.Code \"";
+    ExpectBoundWindowsKeep({"hldesk", DeskLauncher(kDeskSignOn),
+                            {{"DocSelection", listings + "dselset\"\nenter Win1.Code\n",
+                              "press DocSelection.Save\nfile @DEMO@/DEMO.wfl\n", "close DocSelection\n", "close DocSelection\nanswer no\n"},
+                             {"TranSel_NoFend", listings + "transel\"\nenter Win1.Code\n",
+                              "press TranSel_NoFend.Save\nfile @DEMO@/DEMO.wfl\n", "close TranSel_NoFend\n", "close TranSel_NoFend\nanswer no\n"}}});
 }
 
 TEST(SaveRoads, Desktop) { DeskRunHalf(0); }

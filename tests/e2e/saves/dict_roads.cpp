@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/lnq/tests/dicthost_process.h"
+#include "tests/e2e/saves/bound_windows.h"
 #include "tests/e2e/saves/roads.h"
 
 namespace {
@@ -121,6 +122,13 @@ TEST(BoundFields, DictionaryRegistration) {
                                return line.rfind("FIN,", 0) == 0 ? line.substr(4, line.find(',', 4) - 4) : std::string("torn");
                            },
                            "press Shell.REGISTER\npress AppReg.EDIT\ndump DictEdit\npress DictEdit.CANCEL\npress AppReg.CLOSE\n"});
+}
+
+// Every bound text field of the registration's edit window, stored by OK and the list's close.
+TEST(BoundFields, DictionaryRegistrationWindow) {
+    ExpectBoundWindowsKeep({"overseer", DictLauncher(""),
+                            {{"DictEdit", "press Shell.REGISTER\npress AppReg.EDIT\n", "press DictEdit.OK\n", "press AppReg.CLOSE\nanswer yes\n",
+                              "press DictEdit.CANCEL\npress AppReg.CLOSE\n"}}});
 }
 
 // The host's table as the download writes it: its records without trailing blanks, each ended

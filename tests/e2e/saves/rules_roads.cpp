@@ -3,6 +3,7 @@
 // demo installation.
 #include <sqlite3.h>
 
+#include "tests/e2e/saves/bound_windows.h"
 #include "tests/e2e/saves/roads.h"
 #include "utilbox/parse.h"
 
@@ -97,6 +98,13 @@ TEST(SaveRoads, RuleDesigner) {
     RunRoad({"rulepad: Rules Definition closed, listing options kept", RulesRun, "*DEMO.INI*",
              Script("choose RulesDefWin 4103\nclose RulesDefWin\n"), nullptr, "The listing options could not be saved",
              RulesListing, {}, "whole"});
+}
+
+// Every bound text field of a rule, stored by Apply and Save into the host.
+TEST(BoundFields, RuleDesignerRule) {
+    ExpectBoundWindowsKeep({"rulepad", RulesRun,
+                            {{"RulesDefWin", "type RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\nclick RulesDefWin.Tree \"Entry rule 9\"\n",
+                              "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n", "", "", {{"WorkType", "chooses the work type shown"}}}}});
 }
 
 Outcome DesignerRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {

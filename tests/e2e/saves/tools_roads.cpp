@@ -1,5 +1,6 @@
 // The tools' save roads: the settings editor (prefedit), the window builder (formsmith) and the
 // resource editor (panelforge), each run under the fault shim on a copy of the demo installation.
+#include "tests/e2e/saves/bound_windows.h"
 #include "tests/e2e/saves/roads.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
@@ -186,6 +187,11 @@ TEST(BoundFields, SettingsEditor) {
                            kPrefSignOn + "dump WinOne\n", PrefPrepare});
 }
 
+// Every bound text field of the settings window, stored by File > Save.
+TEST(BoundFields, SettingsEditorWindow) {
+    ExpectBoundWindowsKeep({"prefedit", PrefRun, {{"WinOne", "", "choose WinOne 13\n", "", ""}}, PrefPrepare, kPrefSignOn});
+}
+
 TEST(SaveRoads, SettingsEditor) {
     const std::string told = "for output";
     RunRoad({"prefedit: File > Save", PrefRun, "*sec.ini*", [](const std::string& v) { return PrefEdit(v) + "choose WinOne 13\n"; },
@@ -274,6 +280,15 @@ TEST(BoundFields, WindowBuilder) {
     library.valueBytes = 241;   // "Library = " and the value's quotes, in a line of 254 bytes with its end
     library.refusal = "is too long to be saved to formsmith.ini";
     ExpectBoundFieldKeeps(library);
+}
+
+// Every bound text field of the settings window, stored by its Save.
+TEST(BoundFields, WindowBuilderSettings) {
+    ExpectBoundWindowsKeep({"formsmith", SmithRun,
+                            {{"Settings", "press FSMAIN.UTIL_Files.UTIL_Settings\n", "press Settings.FORMSMITH_Save\n", "press Settings.FORMSMITH_Close\n",
+                              "press Settings.FORMSMITH_Close\nanswer no\n", {},
+                              {{"RC_SettingsPanel.RC_Library", {"is too long to be saved to formsmith.ini", 241}}}}},
+                            SmithPrepare});
 }
 
 TEST(SaveRoads, WindowBuilder) {
@@ -420,6 +435,12 @@ std::string ForgeFieldName(const Install& in) {
     if (at == std::string::npos) return "";
     size_t end = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789", at + 9);
     return text.substr(at + 9, end - at - 9);
+}
+
+// Every bound text field of a column's page, stored by OK and File > Save.
+TEST(BoundFields, ResourceEditorPage) {
+    ExpectBoundWindowsKeep({"panelforge", ForgeRun,
+                            {{"Page", "redit open INV.VendNumSpec\n", "redit ok\nchoose ResEditor 102\n", "", "redit cancel\n"}}});
 }
 
 TEST(SaveRoads, ResourceEditor) {
