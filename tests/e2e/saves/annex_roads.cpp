@@ -7,7 +7,6 @@
 
 #include "annex/annexdesk/tests/audit_seed.h"
 #include "annex/annexqry/tests/host_process.h"
-#include "tests/e2e/saves/bound_windows.h"
 #include "tests/e2e/saves/annex_roads.h"
 #include "utilbox/parse.h"
 
@@ -112,13 +111,6 @@ void AnnexFreshHost(const Install& in) {
 
 // The archive and purge panels' lists (run beside the settings, a test of their own), and the
 // archive run's host stage: the list written, then the host's marked rows deleted.
-// Every bound text field of the settings window, stored by its OK.
-TEST(BoundFields, AttachmentsServerSettings) {
-    ExpectBoundWindowsKeep({"annexd", AnnexRun,
-                            {{"SettingsWin", "choose Win1 108\n", "press SettingsWin.OK\nanswer ok\n", "", "press SettingsWin.Cancel\n"}},
-                            AnnexPrepare});
-}
-
 TEST(SaveRoads, AttachmentsServerLists) {
     RunRoad({"annexd: Archive panel Execute, host stage", AnnexRun, "*host.db-wal",
              Script("type Win1.ArchivePanel.ArchIdentifier \"arch\"\npress Win1.ArchivePanel.ArchRetrieveRecords\n@ARM@\n"

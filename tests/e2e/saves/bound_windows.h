@@ -24,15 +24,15 @@ struct BoundWindow {
     std::string store;     // its save command
     std::string closed;    // what closes it after the save (none when the save closes it)
     std::string discard;   // what closes it unsaved
-    // Its text fields that no save stores (a search or a password field), each with the reason.
-    std::map<std::string, std::string> unbound = {};
-    // The fields whose place is narrower than the field in bytes: the program's refusal of a longer
-    // value and the bytes the value takes there.
-    struct Narrower {
-        std::string told;
-        size_t bytes;
-    };
-    std::map<std::string, Narrower> refused = {};
+    // Its text fields that hold no text of a person's (a selector of what is listed, a number
+    // the resource leaves unmasked), each with the reason.
+    std::map<std::string, std::string> skip = {};
+    // Where the fields' places are narrower in bytes than the fields (a settings line of so many
+    // bytes): the bytes a field's value takes there, and the program's refusal of a longer value.
+    std::function<size_t(const std::string& field)> placeBytes = {};
+    std::string tooLong = {};
+    // What opens it in the second run, when not its open script (a rule found by its new name).
+    std::string reopen = {};
 };
 
 // The longest grapheme-rich value of up to n characters that takes no more than the bytes.
@@ -129,14 +129,14 @@ inline void ExpectBoundWindowsKeep(const BoundProgram& program) {
         EXPECT_FALSE(fields[w.window].empty()) << w.window << " shows no text field\n" << listed.journal << listed.output;
         script += w.open;
         for (const BoundText& f : fields[w.window])
-            if (!w.unbound.count(BoundFieldName(f.path))) script += BoundType(f.path, std::string(kBoundProbe, 'a'));
+            if (!w.skip.count(BoundFieldName(f.path))) script += BoundType(f.path, std::string(kBoundProbe, 'a'));
         script += note(w, "measured") + "dump " + w.window + "\n" + w.discard;
     }
     Outcome measured = program.launch(install, script, {});
     std::map<std::string, int> length;
     for (const BoundWindow& w : program.windows)
         for (const BoundText& f : BoundTextFields(measured.journal, "measured " + w.window, w.window)) {
-            if (w.unbound.count(BoundFieldName(f.path))) continue;
+            if (w.skip.count(BoundFieldName(f.path))) continue;
             if (f.value.empty() || f.value.find_first_not_of('a') != std::string::npos) {
                 std::printf("%s %s: takes no letters as typed, left (a number, date or code)\n", program.name.c_str(), f.path.c_str());
                 continue;
@@ -154,21 +154,19 @@ inline void ExpectBoundWindowsKeep(const BoundProgram& program) {
         for (const auto& [path, n] : length)
             if (path.rfind(w.window + ".", 0) == 0) script += BoundType(path, GraphemeRichValue(n));
         script += note(w, "stored") + w.store;
-        // Refused whole, the longest value its place holds is stored.
-        if (!w.refused.empty()) {
+        // Refused whole, the longest values their places hold are stored.
+        if (w.placeBytes) {
             script += note(w, "refitted");
-            for (const auto& [path, n] : length) {
-                auto narrower = w.refused.find(BoundFieldName(path));
-                if (path.rfind(w.window + ".", 0) == 0 && narrower != w.refused.end())
-                    script += BoundType(path, BoundFitting(n, narrower->second.bytes));
-            }
+            for (const auto& [path, n] : length)
+                if (path.rfind(w.window + ".", 0) == 0) script += BoundType(path, BoundFitting(n, w.placeBytes(BoundFieldName(path))));
             script += w.store;
         }
         script += note(w, "closing") + w.closed;
     }
     Outcome stored = program.launch(install, script, {});
     script = program.before;
-    for (const BoundWindow& w : program.windows) script += w.open + note(w, "shown") + "dump " + w.window + "\n" + w.discard;
+    for (const BoundWindow& w : program.windows)
+        script += (w.reopen.empty() ? w.open : w.reopen) + note(w, "shown") + "dump " + w.window + "\n" + w.discard;
     Outcome again = program.launch(install, script, {});
     int checked = 0;
     for (const BoundWindow& w : program.windows) {
@@ -179,20 +177,22 @@ inline void ExpectBoundWindowsKeep(const BoundProgram& program) {
         size_t to = std::min(stored.journal.find("note refitted " + w.window, from), stored.journal.find("note closing " + w.window, from));
         to = std::min(to, stored.journal.size());
         std::string told = stored.journal.substr(from, to - from);
+        bool toldOnce = false;
         for (const auto& [path, n] : length) {
             if (path.rfind(w.window + ".", 0) != 0) continue;
             SCOPED_TRACE(path + " (" + std::to_string(n) + " characters)");
             ++checked;
             std::string value = GraphemeRichValue(n);
-            if (n < kBoundProbe) EXPECT_EQ(full[path], value) << "one grapheme more was not refused whole";
-            auto refusal = w.refused.find(BoundFieldName(path));
-            if (refusal != w.refused.end()) {
-                if (value.size() > refusal->second.bytes) {
-                    EXPECT_TRUE(Has(told, refusal->second.told)) << told;
-                    value = BoundFitting(n, refusal->second.bytes);
-                }
+            if (n < kBoundProbe) EXPECT_EQ(full[path], value) << path << ": one grapheme more was not refused whole";
+            if (w.placeBytes && value.size() > w.placeBytes(BoundFieldName(path))) {
+                EXPECT_TRUE(Has(told, w.tooLong)) << "a value longer than its place was not refused\n" << told;
+                value = BoundFitting(n, w.placeBytes(BoundFieldName(path)));
             }
-            EXPECT_EQ(shown[path], value) << "stored:\n" << told << "\nshown:\n" << again.journal << again.output;
+            EXPECT_EQ(shown[path], value) << path << " was not shown whole in the second run";
+            if (shown[path] != value && !toldOnce) {
+                toldOnce = true;
+                ADD_FAILURE() << w.window << " stored:\n" << stored.journal.substr(from, 6000) << "\nshown:\n" << again.journal;
+            }
         }
     }
     std::printf("%s: %d bound fields checked\n", program.name.c_str(), checked);

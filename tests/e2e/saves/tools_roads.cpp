@@ -187,9 +187,20 @@ TEST(BoundFields, SettingsEditor) {
                            kPrefSignOn + "dump WinOne\n", PrefPrepare});
 }
 
-// Every bound text field of the settings window, stored by File > Save.
+// A line of the settings file holds 254 bytes with its end: "Key = " and the value (a field
+// "INI|Printer|S" keeps the value of Printer).
+size_t PrefPlaceBytes(const std::string& field) {
+    size_t bar = field.find('|');
+    std::string key = field.substr(bar + 1, field.find('|', bar + 1) - bar - 1);
+    return 254 - key.size() - 4;
+}
+
+// Every bound text field of the settings window, stored by File > Save; a longer value than its
+// line holds is refused whole, and the longest one the line holds is kept.
 TEST(BoundFields, SettingsEditorWindow) {
-    ExpectBoundWindowsKeep({"prefedit", PrefRun, {{"WinOne", "", "choose WinOne 13\n", "", ""}}, PrefPrepare, kPrefSignOn});
+    ExpectBoundWindowsKeep({"prefedit", PrefRun, {{"WinOne", "", "choose WinOne 13\n", "", "",
+                              {{"OTHER|DesktopProfileID|S", "the profile's, kept by Profile > Save Profile"}}, PrefPlaceBytes, "is too long to be saved"}},
+                            PrefPrepare, kPrefSignOn});
 }
 
 TEST(SaveRoads, SettingsEditor) {
@@ -282,12 +293,20 @@ TEST(BoundFields, WindowBuilder) {
     ExpectBoundFieldKeeps(library);
 }
 
-// Every bound text field of the settings window, stored by its Save.
+// A settings line of formsmith.ini holds 254 bytes with its end: "Key = " and the value's quotes
+// (a field "RC_Library" keeps the value of Library).
+size_t SmithPlaceBytes(const std::string& field) {
+    std::string key = field.substr(field.find('_', field.rfind('.') + 1) + 1);
+    return 254 - key.size() - 6;
+}
+
+// Every bound text field of the settings window, stored by its Save; a longer value than its line
+// holds is refused whole, and the longest one the line holds is kept.
 TEST(BoundFields, WindowBuilderSettings) {
     ExpectBoundWindowsKeep({"formsmith", SmithRun,
                             {{"Settings", "press FSMAIN.UTIL_Files.UTIL_Settings\n", "press Settings.FORMSMITH_Save\n", "press Settings.FORMSMITH_Close\n",
-                              "press Settings.FORMSMITH_Close\nanswer no\n", {},
-                              {{"RC_SettingsPanel.RC_Library", {"is too long to be saved to formsmith.ini", 241}}}}},
+                              "press Settings.FORMSMITH_Close\nanswer no\n", {}, SmithPlaceBytes,
+                              "is too long to be saved to formsmith.ini"}},
                             SmithPrepare});
 }
 
