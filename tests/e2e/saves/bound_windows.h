@@ -182,6 +182,7 @@ inline void ExpectBoundWindowsKeep(const BoundProgram& program) {
             if (path.rfind(w.window + ".", 0) != 0) continue;
             SCOPED_TRACE(path + " (" + std::to_string(n) + " characters)");
             ++checked;
+            std::printf("%s %s: %d characters\n", program.name.c_str(), path.c_str(), n);
             std::string value = GraphemeRichValue(n);
             if (n < kBoundProbe) EXPECT_EQ(full[path], value) << path << ": one grapheme more was not refused whole";
             if (w.placeBytes && value.size() > w.placeBytes(BoundFieldName(path))) {
