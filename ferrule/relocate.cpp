@@ -34,13 +34,15 @@ std::string S_Tree(const std::string& home, std::string_view a, std::string_view
     return os::JoinPath(os::JoinPath(home, a), b);
 }
 
-// The first word of the file (after any white space), at most kMoveWordMax characters.
+// The first word of the file (after any white space). A word longer than kMoveWordMax bytes (what
+// the registry keeps of a value) comes back whole, for the caller to refuse: cut, it would name
+// another directory.
 std::string S_FirstWord(FILE* file) {
     std::string word;
     int c;
     while ((c = std::fgetc(file)) != EOF && std::isspace(c)) {
     }
-    while (c != EOF && !std::isspace(c) && word.size() < kMoveWordMax) {
+    while (c != EOF && !std::isspace(c) && word.size() <= kMoveWordMax) {
         word += static_cast<char>(c);
         c = std::fgetc(file);
     }
@@ -60,6 +62,11 @@ int UpdateDialog::ApplyRemoteHomeChange(const std::string& applicationName) {
     const std::string newHome = S_FirstWord(file);
     std::fclose(file);
     if (newHome.empty()) return 1;
+    if (newHome.size() > kMoveWordMax) {
+        Log("The new remote directory named in TIDEMARK.MOV is longer than %zu bytes; the move is not followed.\n\n",
+            kMoveWordMax);
+        return 1;
+    }
 
     char stored[FRL_REGISTRY_VALUE_SIZE] = {};
     if (Frl().ReadRegistryEntry("HL_RHOME", stored) != 0 && strcasecmp(stored, newHome.c_str()) == 0) return 1;

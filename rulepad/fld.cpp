@@ -2,6 +2,8 @@
 // splitting a field's allowed values.
 #include "rulepad/fld.h"
 
+#include "platform/os/utf8.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -39,9 +41,7 @@ std::vector<std::string> SearchDirectories() {
 }
 
 void CopyWord(const std::string& word, char* target, size_t room) {
-    size_t n = std::min(word.size(), room - 1);
-    std::memcpy(target, word.data(), n);
-    target[n] = '\0';
+    os::Utf8CopyTo(target, room, word);   // a longer word ends on a whole character
 }
 
 bool ParseInt(const std::string& word, int* value) {

@@ -14,6 +14,7 @@
 #include "platform/kit/kitmem.h"
 #include "platform/notes/notesapi.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "wkres/appwin/cwinattdb.h"
 
 using annexnotes::Log;
@@ -22,12 +23,10 @@ namespace {
 
 constexpr char kAttachmentsFolder[] = "c:\\$HLATTCH";
 
-// Copies text into a field of `size` bytes, cut to fit (the cut is meant: fields are fixed-size).
+// Copies text into a field of `size` bytes, cut to fit (the cut is meant: fields are fixed-size),
+// between graphemes.
 void S_Copy(char* field, size_t size, const char* text) {
-    if (size == 0) return;
-    size_t n = text ? strnlen(text, size - 1) : 0;
-    if (n > 0) std::memcpy(field, text, n);
-    field[n] = '\0';
+    os::Utf8CopyTo(field, size, text ? text : "");
 }
 
 // Removes trailing and then leading blanks in place.

@@ -723,6 +723,21 @@ TEST_F(FerruleRelocation, AcceptedMoveIsStoredAndFollowed) {
     EXPECT_NE(Record().find("Starting Moved..."), std::string::npos) << Record();
 }
 
+// A move file naming a directory longer than the registry keeps is refused whole: cut (inside a
+// character here), it would name another directory, which the user would be asked to accept.
+TEST_F(FerruleRelocation, AMoveLongerThanTheRegistryKeepsIsRefusedNotCut) {
+    std::string longHome = root_ + "/";
+    while (longHome.size() < 1100) longHome += "\u00E9";
+    Put(remote_ + "/SYSTEM/TIDEMARK.MOV", longHome + "\n");
+    setenv("HL_APPFRAME_ANSWERS", "YES", 1);
+    ASSERT_EQ(Run({"MAIN"}), 0);
+    EXPECT_FALSE(AppRecord().empty());
+    EXPECT_FALSE(fs::exists(root_ + "/frl/registry.txt")) << Stored();
+    EXPECT_EQ(Record().find("QUESTION"), std::string::npos) << Record();
+    EXPECT_NE(Log().find("TIDEMARK.MOV is longer than 1023 bytes; the move is not followed."), std::string::npos) << Log();
+    EXPECT_EQ(Read(local_ + "/BIN/OLD_TREE.DAT"), "old tree");
+}
+
 // A registry with a second name (a hard-link backup of the home folder leaves one) takes the
 // accepted move: both names read the new home.
 TEST_F(FerruleRelocation, AcceptedMoveIsStoredInAHardLinkedRegistry) {

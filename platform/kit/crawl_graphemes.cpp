@@ -15,7 +15,6 @@
 #include "platform/kit/kittest.h"
 #include "platform/os/utf8.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -35,30 +34,6 @@ const char* const kGraphSamples[] = {
     "u\xCC\x88",                                              // u and a combining diaeresis
 };
 const char* const kGraphExtra = "a\xCC\x8A";                  // a and a combining ring above
-
-std::set<std::string> g_graphFindings;
-
-void S_GraphFinding(KitObject* window, KitObject* field, const std::string& what) {
-    std::string path = kitcore::ScriptPath(window, field);
-    std::string name = path.size() > window->name.size() ? path.substr(window->name.size() + 1) : field->name;
-    if (name.find(' ') != std::string::npos) name = kitcore::Quote(name);
-    std::string line = "text " + kitdraw::LayoutWindowName(window) + " " + name + ": " + what;
-    if (g_graphFindings.insert(line).second) kit::JournalLine(line);
-}
-
-void S_GraphFields(KitObject* k, std::vector<KitObject*>& out) {
-    for (KitObject* child : k->children) {
-        if (child->destroyed || child->hidden || kitcore::IsA(child->self, WIN_Class())) continue;
-        if (kitcore::IsA(child->self, TED_Class()) && kitcore::ReachesInput(child) && child->editable) out.push_back(child);
-        S_GraphFields(child, out);
-    }
-}
-
-void S_GraphKey(KitObject* window, int code, const std::string& character, unsigned mods) {
-    KitObject* top = window;
-    while (top->parent) top = top->parent;
-    kitcore::PersonKey(top, code, character, mods);
-}
 
 bool S_GraphStillThere(KitObject* window, KitObject* field) {
     return !window->destroyed && !field->destroyed && VOBJ_GetFocus() == field->self;
@@ -93,12 +68,12 @@ bool S_GraphFill(KitObject* window, KitObject* field, const std::vector<std::str
     VOBJ_SetFocus(field->self);
     if (!S_GraphStillThere(window, field)) return false;
     CLIP_PutText(most.c_str());
-    S_GraphKey(window, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL);
+    kitcore::CrawlKey(window, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL);
     if (!S_GraphStillThere(window, field)) return false;
-    if (most.empty()) S_GraphKey(window, KEY_CODE_DELETE, "", 0);
-    else S_GraphKey(window, KEY_CODE_CTRL_CHAR, "V", EVT_MOD_CTRL);
+    if (most.empty()) kitcore::CrawlKey(window, KEY_CODE_DELETE, "", 0);
+    else kitcore::CrawlKey(window, KEY_CODE_CTRL_CHAR, "V", EVT_MOD_CTRL);
     if (!S_GraphStillThere(window, field)) return false;
-    if (!graphemes.empty()) S_GraphKey(window, KEY_CODE_CHAR, graphemes.back(), 0);
+    if (!graphemes.empty()) kitcore::CrawlKey(window, KEY_CODE_CHAR, graphemes.back(), 0);
     if (window->destroyed || field->destroyed) return false;
     *got = TED_GetText(field->self);
     *told = kitcore::BeepCount() > beeps;
@@ -116,8 +91,8 @@ bool S_GraphCheckFill(KitObject* window, KitObject* field, const std::vector<std
     std::string upper = os::Utf8Upper(given);
     const std::string* as = given.compare(0, got.size(), got) == 0 ? &given : upper.compare(0, got.size(), got) == 0 ? &upper : nullptr;
     if (!as || got.size() > as->size()) return false;   // the program makes its own text of it
-    if (!os::Utf8IsBoundary(*as, got.size())) S_GraphFinding(window, field, "a grapheme split (" + label + ")");
-    else if (got.size() < as->size() && !told) S_GraphFinding(window, field, "text left out untold (" + label + ")");
+    if (!os::Utf8IsBoundary(*as, got.size())) kitcore::CrawlTextFinding(window, field, "a grapheme split (" + label + ")");
+    else if (got.size() < as->size() && !told) kitcore::CrawlTextFinding(window, field, "text left out untold (" + label + ")");
     return true;
 }
 
@@ -127,19 +102,19 @@ void S_GraphWalk(KitObject* window, KitObject* field) {
     if (!S_GraphStillThere(window, field)) return;
     std::string text = TED_GetText(field->self);
     if (text.find('\n') != std::string::npos) return;
-    S_GraphKey(window, KEY_CODE_HOME, "", 0);
+    kitcore::CrawlKey(window, KEY_CODE_HOME, "", 0);
     for (int key : {KEY_CODE_RIGHT, KEY_CODE_LEFT}) {
         size_t steps = os::Utf8GraphemeCount(text);
         for (size_t i = 0; i < steps; ++i) {
             if (!S_GraphStillThere(window, field) || TED_GetText(field->self) != text) return;
             size_t from = static_cast<size_t>(std::max(0, TED_GetCursor(field->self)));
             size_t want = key == KEY_CODE_RIGHT ? os::Utf8NextGrapheme(text, from) : os::Utf8PrevGrapheme(text, from);
-            S_GraphKey(window, key, "", 0);
+            kitcore::CrawlKey(window, key, "", 0);
             if (!S_GraphStillThere(window, field)) return;
             size_t at = static_cast<size_t>(std::max(0, TED_GetCursor(field->self)));
             if (at != want) {
                 std::string name = key == KEY_CODE_RIGHT ? "Right" : "Left";
-                S_GraphFinding(window, field, name + (os::Utf8IsBoundary(text, at) ? " does not step one grapheme" : " stops inside a grapheme"));
+                kitcore::CrawlTextFinding(window, field, name + (os::Utf8IsBoundary(text, at) ? " does not step one grapheme" : " stops inside a grapheme"));
                 return;
             }
         }
@@ -178,30 +153,7 @@ void S_GraphCheckField(KitObject* window, KitObject* field) {
 namespace kitcore {
 
 int CheckGraphemes(KitObject* window) {
-    Pin pin;
-    if (!window || window->destroyed) return 0;
-    std::vector<KitObject*> fields;
-    S_GraphFields(window, fields);
-    CurrentEventKeeper keeper;
-    std::string clip = CLIP_GetText() ? CLIP_GetText() : "";
-    std::vector<Kept> kept(fields.begin(), fields.end());
-    int checked = 0;
-    for (KitObject* field : kept) {
-        if (window->destroyed) break;
-        if (!field || !ReachesInput(field) || !field->editable) continue;
-        std::string original = TED_GetText(field->self);
-        Guarded("graphemes", [&] {
-            S_GraphCheckField(window, field);
-            ++checked;
-        });
-        if (window->destroyed) break;
-        if (!field->destroyed) {
-            TED_SetText(field->self, original.c_str());
-            ForgetFieldChange(field->self);
-        }
-    }
-    CLIP_PutText(clip.c_str());
-    return checked;
+    return EachCrawledTextField(window, "graphemes", [&](KitObject* field) { S_GraphCheckField(window, field); });
 }
 
 }  // namespace kitcore

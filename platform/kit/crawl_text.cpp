@@ -8,6 +8,7 @@
 #include "platform/kit/person.h"
 #include "platform/kit/kittest.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -20,12 +21,6 @@ constexpr int kTextOpenLength = 40;   // a field without a limit gets this many
 const char* const kTextSamples[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"};
 
 std::set<std::string> g_textFindings;
-
-void S_TextKey(KitObject* window, int code, const std::string& character, unsigned mods) {
-    KitObject* top = window;
-    while (top->parent) top = top->parent;
-    kitcore::PersonKey(top, code, character, mods);
-}
 
 void S_TextFields(KitObject* k, std::vector<KitObject*>& out) {
     for (KitObject* child : k->children) {
@@ -49,14 +44,6 @@ bool S_CountChars(const std::string& text, int counts[5]) {
     return true;
 }
 
-void S_TextFinding(KitObject* window, KitObject* field, const std::string& what) {
-    std::string path = kitcore::ScriptPath(window, field);
-    std::string name = path.size() > window->name.size() ? path.substr(window->name.size() + 1) : field->name;
-    if (name.find(' ') != std::string::npos) name = kitcore::Quote(name);
-    std::string line = "text " + kitdraw::LayoutWindowName(window) + " " + name + ": " + what;
-    if (g_textFindings.insert(line).second) kit::JournalLine(line);
-}
-
 // One sample in one field: the characters of the sample's size it took into `took` (-1 for
 // none); false when the window went meanwhile. `ascii` is what the field took of the ASCII
 // sample, the length the others must reach.
@@ -70,12 +57,12 @@ bool S_FillField(KitObject* window, KitObject* field, const std::string& sample,
     if (window->destroyed) return false;
     if (field->destroyed || VOBJ_GetFocus() != field->self) return true;
     CLIP_PutText(most.c_str());
-    S_TextKey(window, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL);
+    kitcore::CrawlKey(window, KEY_CODE_CTRL_CHAR, "A", EVT_MOD_CTRL);
     if (window->destroyed || field->destroyed || VOBJ_GetFocus() != field->self) return !window->destroyed;
-    S_TextKey(window, KEY_CODE_CTRL_CHAR, "V", EVT_MOD_CTRL);
+    kitcore::CrawlKey(window, KEY_CODE_CTRL_CHAR, "V", EVT_MOD_CTRL);
     for (int extra = 0; extra < (limit > 0 ? 2 : 1); ++extra) {
         if (window->destroyed || field->destroyed || VOBJ_GetFocus() != field->self) return !window->destroyed;
-        S_TextKey(window, KEY_CODE_CHAR, sample, 0);
+        kitcore::CrawlKey(window, KEY_CODE_CHAR, sample, 0);
     }
     if (window->destroyed) return false;
     if (field->destroyed) return true;
@@ -83,13 +70,13 @@ bool S_FillField(KitObject* window, KitObject* field, const std::string& sample,
     int counts[5] = {0, 0, 0, 0, 0};
     std::string kind = std::to_string(sample.size()) + "-byte";
     if (!S_CountChars(got, counts)) {
-        S_TextFinding(window, field, kind + " characters cut inside a character");
+        kitcore::CrawlTextFinding(window, field, kind + " characters cut inside a character");
         return true;
     }
     *took = counts[sample.size()];
     int want = ascii > 0 ? ascii : length;
     if (sample.size() > 1 && *took > 0 && *took != want)
-        S_TextFinding(window, field, kind + " characters: holds " + std::to_string(*took) + " of " + std::to_string(want));
+        kitcore::CrawlTextFinding(window, field, kind + " characters: holds " + std::to_string(*took) + " of " + std::to_string(want));
     return true;
 }
 
@@ -97,7 +84,21 @@ bool S_FillField(KitObject* window, KitObject* field, const std::string& sample,
 
 namespace kitcore {
 
-int CheckText(KitObject* window) {
+void CrawlKey(KitObject* window, int code, const std::string& character, unsigned mods) {
+    KitObject* top = window;
+    while (top->parent) top = top->parent;
+    PersonKey(top, code, character, mods);
+}
+
+void CrawlTextFinding(KitObject* window, KitObject* field, const std::string& what) {
+    std::string path = ScriptPath(window, field);
+    std::string name = path.size() > window->name.size() ? path.substr(window->name.size() + 1) : field->name;
+    if (name.find(' ') != std::string::npos) name = Quote(name);
+    std::string line = "text " + kitdraw::LayoutWindowName(window) + " " + name + ": " + what;
+    if (g_textFindings.insert(line).second) kit::JournalLine(line);
+}
+
+int EachCrawledTextField(KitObject* window, const char* what, const std::function<void(KitObject*)>& check) {
     Pin pin;
     if (!window || window->destroyed) return 0;
     std::vector<KitObject*> fields;
@@ -110,12 +111,8 @@ int CheckText(KitObject* window) {
         if (window->destroyed) break;
         if (!field || !ReachesInput(field) || !field->editable) continue;
         std::string original = TED_GetText(field->self);
-        Guarded("text", [&] {
-            int ascii = -1, took = -1;
-            for (const char* sample : kTextSamples) {
-                if (!S_FillField(window, field, sample, ascii, &took)) return;
-                if (ascii < 0) ascii = took;
-            }
+        Guarded(what, [&] {
+            check(field);
             ++checked;
         });
         if (window->destroyed) break;
@@ -126,6 +123,16 @@ int CheckText(KitObject* window) {
     }
     CLIP_PutText(clip.c_str());
     return checked;
+}
+
+int CheckText(KitObject* window) {
+    return EachCrawledTextField(window, "text", [&](KitObject* field) {
+        int ascii = -1, took = -1;
+        for (const char* sample : kTextSamples) {
+            if (!S_FillField(window, field, sample, ascii, &took)) return;
+            if (ascii < 0) ascii = took;
+        }
+    });
 }
 
 }  // namespace kitcore

@@ -5,6 +5,7 @@
 // and FNAME_.
 #include "platform/kit/internal.h"
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,9 +102,7 @@ int FMGR_Copy(const char* from, const char* to) {
 char* FNAME_Build(char* buffer, int size, const char* directory, const char* name) {
     if (!buffer || size <= 0) return buffer;
     std::string joined = directory && *directory ? os::JoinPath(directory, name ? name : "") : std::string(name ? name : "");
-    size_t n = std::min(joined.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, joined.data(), n);
-    buffer[n] = '\0';
+    os::Utf8CopyTo(buffer, static_cast<size_t>(size), joined);   // a cut ends on a whole character
     return buffer;
 }
 

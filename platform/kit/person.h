@@ -12,6 +12,7 @@
 #include "platform/kit/internal.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,16 @@ int CheckText(KitObject* window);
 // (crawl_graphemes.cpp): no grapheme split, nothing left out untold, the caret never inside a
 // grapheme. Findings as "text <window> <field>: ..."; answers how many fields were checked.
 int CheckGraphemes(KitObject* window);
+// What the crawl's text checks share (crawl_text.cpp): `check` run on every editable text field of
+// the window (shown, taking input, outside child windows), each guarded as `what`, the fields given
+// their texts back and the clipboard its text (answers how many fields were checked); a person's
+// key to the window's top-level window; a finding journaled once per process as
+// "text <window> <field>: <what>".
+int EachCrawledTextField(KitObject* window, const char* what, const std::function<void(KitObject*)>& check);
+void CrawlKey(KitObject* window, int code, const std::string& character, unsigned mods);
+void CrawlTextFinding(KitObject* window, KitObject* field, const std::string& what);
+// A person's click on a toolbar's button `index` (toolbar_keys.cpp).
+void ClickToolButton(KitObject* toolbar, int index);
 // How many times the kit has beeped (a person told that a key or text was refused).
 int BeepCount();
 // The crawl's checks around dialogs and lists (crawl_dialog_keys.cpp). A row of a list (not a

@@ -2,6 +2,7 @@
 #include "platform/kit/internal.h"
 #include "platform/kit/kitjournal.h"
 #include "platform/kit/kittest.h"
+#include "platform/os/utf8.h"
 
 #include <cctype>
 #include <cerrno>
@@ -53,7 +54,8 @@ int STR_Len(const char* text) { return text ? static_cast<int>(std::strlen(text)
 
 char* STR_Dup(const char* text, int n) {
     size_t length = text ? std::strlen(text) : 0;
-    if (n >= 0 && static_cast<size_t>(n) < length) length = static_cast<size_t>(n);
+    // A count that falls inside a character or a grapheme is moved back to its start.
+    if (n >= 0 && static_cast<size_t>(n) < length) length = os::Utf8Boundary(std::string_view(text, length), static_cast<size_t>(n));
     char* copy = static_cast<char*>(PTR_New(length + 1));
     if (length) std::memcpy(copy, text, length);
     return copy;

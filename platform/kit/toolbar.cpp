@@ -396,15 +396,7 @@ bool C_Toolbar(const kitcore::ScriptCall& c) {
     S_Button& b = S_Bar(tb, "toolbar").buttons[static_cast<size_t>(index)];
     if (!b.enabled || !S_IsButton(b) || k->hidden || !k->enabled)
         return c.Fail(c.words[1] + " button " + c.words[2] + " cannot be pressed (disabled or not a button)");
-    // A click on the button, delivered as a person's is.
-    KitObject* window = k;
-    while (window->parent) window = window->parent;
-    kitdraw::Hit hit;
-    hit.kind = kitdraw::Hit::ToolButton;
-    hit.object = k;
-    hit.index = index;
-    kitcore::DeliverPress(window, hit, 1, 0, 1, 0, 0, true);
-    kitcore::DeliverRelease(0, 0, 0);
+    kitcore::ClickToolButton(k, index);
     return true;
 }
 

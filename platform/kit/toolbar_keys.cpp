@@ -36,18 +36,6 @@ int S_NextPressable(void* toolbar, int from, int step) {
     return -1;
 }
 
-// A click on the toolbar's button, delivered as a person's is.
-void S_PressToolButton(KitObject* toolbar, int index) {
-    KitObject* window = toolbar;
-    while (window->parent) window = window->parent;
-    kitdraw::Hit hit;
-    hit.kind = kitdraw::Hit::ToolButton;
-    hit.object = toolbar;
-    hit.index = index;
-    kitcore::DeliverPress(window, hit, 1, 0, 1, 0, 0, true);
-    kitcore::DeliverRelease(0, 0, 0);
-}
-
 std::string S_ToolLabel(void* toolbar, int index) {
     int cursor = TBAR_GetCurIndex(toolbar);
     TBAR_ButInfo info{};
@@ -64,6 +52,17 @@ std::string S_ToolLabel(void* toolbar, int index) {
 }  // namespace
 
 namespace kitcore {
+
+void ClickToolButton(KitObject* toolbar, int index) {
+    KitObject* window = toolbar;
+    while (window->parent) window = window->parent;
+    kitdraw::Hit hit;
+    hit.kind = kitdraw::Hit::ToolButton;
+    hit.object = toolbar;
+    hit.index = index;
+    DeliverPress(window, hit, 1, 0, 1, 0, 0, true);
+    DeliverRelease(0, 0, 0);
+}
 
 bool ToolbarTakesTab(const KitObject* k) {
     if (!IsA(k->self, TBAR_Class()) || !S_MarkedTabStop(k)) return false;
@@ -98,7 +97,7 @@ bool ToolbarKey(void* toolbar, int code, const std::string& character, unsigned 
     }
     bool space = code == KEY_CODE_CHAR && character == " ";
     if ((space || IsEnterKey(code)) && at >= 0) {
-        S_PressToolButton(k, at);
+        kitcore::ClickToolButton(k, at);
         return true;
     }
     return false;
@@ -112,7 +111,7 @@ bool PressToolbarCancel(KitObject* window, bool press, int depth) {
             for (int i = 0; i < TBAR_GetNButtons(child->self); ++i) {
                 std::string label = S_ToolLabel(child->self, i);
                 if (!ToolButtonEnabled(child->self, i) || (!EqualNoCase(label, "Close") && !EqualNoCase(label, "Cancel"))) continue;
-                if (press) S_PressToolButton(child, i);
+                if (press) kitcore::ClickToolButton(child, i);
                 return true;
             }
         if (PressToolbarCancel(child, press, depth + 1)) return true;

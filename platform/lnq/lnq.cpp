@@ -15,6 +15,7 @@
 
 #include "platform/lnq/tran_defs.h"
 #include "platform/lnq/wire.h"
+#include "platform/os/utf8.h"
 
 struct LnqMessagingRec {
     std::string host = "127.0.0.1";
@@ -142,9 +143,7 @@ int LnqGetField(LNQTRAN tran, const char* field, char* out, size_t outSize) {
         out[0] = 0;
         return 1;
     }
-    size_t n = std::min(f->width, outSize - 1);
-    std::memcpy(out, tran->data.data() + f->offset, n);
-    out[n] = 0;
+    os::Utf8CopyTo(out, outSize, std::string_view(tran->data).substr(f->offset, f->width));   // a cut keeps whole characters
     return 0;
 }
 
@@ -207,9 +206,7 @@ int LnqGetNthField(LNQTRAN tran, int n, char* out, size_t outSize) {
     const lnq::FieldDef& f = tran->def->fields[static_cast<size_t>(n)];
     std::string text = tran->data.substr(f.offset, f.width);
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    size_t len = std::min(text.size(), outSize - 1);
-    std::memcpy(out, text.data(), len);
-    out[len] = 0;
+    os::Utf8CopyTo(out, outSize, text);   // a cut keeps whole characters
     return 0;
 }
 

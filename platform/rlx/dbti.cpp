@@ -69,7 +69,7 @@ int DbtiSetLookupTableName(DBTIHANDLE lookup, const char* table, ElogRecord* rec
 int DbtiSetLookupKey(DBTIHANDLE lookup, const char* key, ElogRecord* rec) {
     return Guarded("DbtiSetLookupKey", rec, 1, [&] {
         std::string value = Arg(key);
-        if (value.size() > 256) Fail("the lookup key is longer than 256 characters");
+        if (value.size() > 256) Fail("the lookup key is longer than the host's 256 bytes");
         S_Lookup(lookup)->key = TrimRight(value);
         return 0;
     });

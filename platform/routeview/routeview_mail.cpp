@@ -19,6 +19,7 @@
 #include "platform/mail/store/mailstore.h"
 
 #include "platform/os/os.h"
+#include "platform/os/utf8.h"
 #include "pst/pst.h"
 #include "utilbox/hllst.h"
 #include "utilbox/mslog.h"
@@ -122,6 +123,11 @@ void S_CloseLink(MailLink& link) {
     link.library = nullptr;
 }
 
+// A text for a subject column of the mail library whose buffer is `size` bytes: cut between
+// graphemes to fit both its characters and its bytes (a notification's subject is a summary; the
+// whole reference is in its text).
+std::string S_MailColumn(const std::string& text, size_t size) { return os::Utf8Cut(text, size - 1, size - 1); }
+
 // Mails one notification to the worker's mail user, its text ending in the claim's reference;
 // true when the library sent it.
 bool S_Send(MailLink& link, const std::string& app, const std::string& unit, const std::string& category,
@@ -131,10 +137,10 @@ bool S_Send(MailLink& link, const std::string& app, const std::string& unit, con
     std::string subject = "Work unit " + unit;
     std::string text = "Work unit " + unit + " (" + category + ") of " + app + " is waiting for " + worker +
                        ". Reference " + reference + ".";
-    bool sent = link.table.SetSubject(&message, subject.substr(0, PST_USER_SUBJECT_SIZE - 1).c_str(),
-                                      worker.substr(0, PST_WORKER_SIZE - 1).c_str(),
-                                      worker.substr(0, PST_WORKER_NAME_SIZE - 1).c_str(),
-                                      app.substr(0, PST_APPLICATION_SIZE - 1).c_str()) == PST_SUCCESS &&
+    bool sent = link.table.SetSubject(&message, S_MailColumn(subject, PST_USER_SUBJECT_SIZE).c_str(),
+                                      S_MailColumn(worker, PST_WORKER_SIZE).c_str(),
+                                      S_MailColumn(worker, PST_WORKER_NAME_SIZE).c_str(),
+                                      S_MailColumn(app, PST_APPLICATION_SIZE).c_str()) == PST_SUCCESS &&
                 link.table.SetPriority(&message, 1) == PST_SUCCESS &&
                 link.table.SetText(&message, text.c_str()) == PST_SUCCESS &&
                 link.table.AddRecipient(&message, mailUser.c_str()) == PST_SUCCESS &&

@@ -273,6 +273,30 @@ TEST_F(Vim, ListReadsWorkflowMessagesAndKeepsItsPlace) {
     EXPECT_EQ(t_.Terminate(&session), 0);
 }
 
+// A sender's name longer than the message's sender field keeps whole characters.
+TEST_F(Vim, ALongSenderNameIsCutBetweenCharacters) {
+    mailstore::Message m;
+    m.senderName = "A";   // then two-byte letters, so the field's 254 bytes end inside one
+    for (int i = 0; i < 200; ++i) m.senderName += "\u00DC";
+    m.senderAddress = "alice";
+    m.recipients = {"bob"};
+    m.subject = Workflow("wide sender");
+    m.dateReceived = "2026/01/02 09:15";
+    ASSERT_TRUE(mailstore::Store(root_).Deliver("bob", m));
+    PstHandle session = Logon("bob", "pw-bob-9");
+    PstHandle inbox = nullptr;
+    ASSERT_EQ(t_.OpenInbox(&session, &inbox, "Inbox"), 0);
+    MessageList list(t_);
+    ASSERT_EQ(t_.GetHLMessages(&inbox, &list.list), 0);
+    auto items = list.Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(Text(t_.GetSender, items[0]), m.senderName.substr(0, 253));
+    EXPECT_EQ(t_.CloseInbox(&inbox), 0);
+    HlLstDestroy(list.list);
+    list.list = nullptr;
+    EXPECT_EQ(t_.Terminate(&session), 0);
+}
+
 TEST_F(Vim, DatesFromVimWords) {
     struct Case { const char* date; int status; int year, month, day, hour, half; bool warned; } cases[] = {
         {"2026/11/30 23:59", 0, 26, 11, 30, 11, 2, false},

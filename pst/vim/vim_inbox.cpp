@@ -192,7 +192,7 @@ int S_RetrieveAll(PstVimInbox& inbox, HlLst* list, ElogRecord* caller) {
                 continue;
             }
             message->subject = fields.userSubject;
-            message->sender = pst::TrimTrailingBlanks(columns.Sender(i).substr(0, PST_SENDER_SIZE - 1));
+            message->sender = pst::TrimTrailingBlanks(pst::Cut(columns.Sender(i).c_str(), PST_SENDER_SIZE - 1));
             pst::CopyCut(message->worker, fields.worker, pst::kWorkerWidth);
             pst::CopyCut(message->workerName, fields.workerName, pst::kWorkerNameWidth);
             pst::CopyCut(message->application, fields.application, pst::kApplicationWidth);

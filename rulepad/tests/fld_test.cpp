@@ -96,6 +96,14 @@ TEST_F(FldTest, LongLinesAreReadInPiecesAndLongWordsKeepTheirStart) {
     EXPECT_EQ(std::string(records[1].name), std::string(line.size() - kFldLineWidth, 'V').substr(0, 35));
     EXPECT_STREQ(records[2].name, "NEXT");
     EXPECT_EQ(FLD_ReadRecord(nullptr, &records[0]), 1);
+
+    // A word longer than its field keeps whole characters: 17 of 20 two-byte letters fit a name.
+    std::string accented;
+    for (int i = 0; i < 20; ++i) accented += "\u00C9";
+    Write(root_ / "one" / "HRAC.FLD", accented + " 1 AN 0\n");
+    records = ReadAll("HRAC");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(std::string(records[0].name), accented.substr(0, 34));
 }
 
 }  // namespace

@@ -253,6 +253,11 @@ TEST_F(Store, RecordsAndTheRestOfTheTable) {
     EXPECT_STREQ(a->fileName, "NOFOLDER.DAT");
     ASSERT_EQ(table.createAttachment(a, "c:\\docs\\In Here.txt", "", "", ""), 0);
     EXPECT_STREQ(a->fileName, "In Here.txt");
+    // A file name longer than the record's 49 bytes keeps whole characters: 24 of 30 two-byte letters.
+    std::string wide;
+    for (int i = 0; i < 30; ++i) wide += "\u00DC";
+    ASSERT_EQ(table.createAttachment(a, ("c:\\docs\\" + wide).c_str(), "", "", ""), 0);
+    EXPECT_EQ(std::string(a->fileName), wide.substr(0, 48));
     table.freeAttachment(a);
     // A path too long for the record is refused and the record released.
     AttchDbAttachment* b = NewRecord();

@@ -125,6 +125,8 @@ TEST_F(KitLater, FileHelpersCheckBuildAndCopyWhole) {
     EXPECT_EQ(std::string(FNAME_Build(built, sizeof built, dir.c_str(), "b.txt")), os::JoinPath(dir, "b.txt"));
     char tiny[5];
     EXPECT_EQ(std::string(FNAME_Build(tiny, sizeof tiny, "/dir", "name")), "/dir");   // cut, terminated
+    char accented[8];   // "/d/" and an "e" with its combining accent would need 9 bytes: the cut keeps the letter whole
+    EXPECT_EQ(std::string(FNAME_Build(accented, sizeof accented, "/d", "abe\u0301")), "/d/ab");
     EXPECT_EQ(FMGR_Exists(a.c_str()), 1);
     EXPECT_EQ(FMGR_IsFile(a.c_str()), 1);
     EXPECT_EQ(FMGR_IsFile(dir.c_str()), 0);

@@ -66,6 +66,9 @@ TEST(KitMem, BlocksAndCopies) {
     char* part = STR_Dup("halcyon", 3);
     EXPECT_STREQ(part, "hal");
     STR_Dispose(part);
+    char* whole = STR_Dup("\u00FCber", 1);   // a count inside a character keeps none of it
+    EXPECT_STREQ(whole, "");
+    STR_Dispose(whole);
 
     auto* block = static_cast<char*>(PTR_New(4));
     std::memcpy(block, "abcd", 4);

@@ -31,6 +31,7 @@
 #include "platform/lnq/wire.h"
 #include "platform/os/os.h"
 #include "platform/os/usage.h"
+#include "platform/os/utf8.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ lnq::Frame Answer(const std::string& tranName, const std::string& data) {
 }
 
 lnq::Frame MessageAnswer(const char* tranName, const std::string& text) {
-    std::string data = text.substr(0, 79);
+    std::string data = os::Utf8Cut(text, std::string::npos, 79);   // the message field's 79 bytes, whole characters
     data.resize(79, ' ');
     return Answer(tranName, data);
 }

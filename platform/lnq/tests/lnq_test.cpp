@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "platform/lnq/lnq.h"
 #include "platform/lnq/tests/dicthost_process.h"
@@ -11,12 +12,19 @@
 
 namespace {
 
+// Forty two-byte letters: 80 bytes, one more than a message field holds.
+const std::string kLongMessage = [] {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "\u00C4";
+    return text;
+}();
+
 class LnqTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = os::MakeTempDirectory("lnq-test");
         std::ofstream(dir_ + "/TABL.tab") << "10\nAB\nCD\n";
-        std::ofstream(dir_ + "/scenario") << "sm COLM Host going down at 18:00\nfail INDC\n";
+        std::ofstream(dir_ + "/scenario") << "sm COLM Host going down at 18:00\nfail INDC\nsm ROWS " << kLongMessage << "\n";
         host_ = std::make_unique<DicthostProcess>(HL_BINARY_DIR "/bin/dicthost", dir_,
             std::vector<std::string>{"--dir", dir_, "--identity", "1234:5678", "--script", dir_ + "/scenario"});
         ASSERT_GT(host_->Port(), 0);
@@ -74,6 +82,18 @@ TEST_F(LnqTest, SystemMessageAndHostFailure) {
 
     Request("01", "INDC");
     EXPECT_EQ(LnqSendAndRecv(messaging_, tran_, 1, tran_, 1, nullptr), LNQ_HOST_FAILURE);
+
+    // A message longer than its 79-byte field arrives cut between characters, and a reader's
+    // smaller buffer keeps whole characters too.
+    Request("01", "ROWS");
+    ASSERT_EQ(LnqSendAndRecv(messaging_, tran_, 1, tran_, 1, nullptr), LNQ_SYSTEM_MSG);
+    ASSERT_EQ(LnqOpenTranWithReceivedData(messaging_, &message, nullptr), 0);
+    LnqGetNthField(message, 0, text, sizeof text);
+    EXPECT_EQ(std::string(text), std::string(kLongMessage).substr(0, 78));
+    char small[6];
+    LnqGetNthField(message, 0, small, sizeof small);
+    EXPECT_STREQ(small, "\u00C4\u00C4");
+    LnqCloseTran(&message);
 }
 
 TEST(LnqNoHost, ClosedPortIsATransportFailure) {

@@ -13,6 +13,7 @@
 #include "platform/routeview/routeview.h"
 #include "utilbox/mslog.h"
 #include "platform/mail/store/mailstore.h"
+#include "platform/os/utf8.h"
 
 // The desktop profile the mail session takes its mail user from (the program's own in a desktop).
 _ProfileRec* g_desktopProfile = nullptr;
@@ -180,6 +181,18 @@ TEST_F(RouteviewHostTest, MailSettingsAndNotificationsFollowTheMailSession) {
     // Given to another worker, a unit is news again.
     rlx::RunHostScript("UPDATE work_units SET assigned_to = 'ALICE' WHERE work_unit = 'INVAP00000009';");
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
+    // A worker whose id is longer in bytes than the subject's worker column: the column takes
+    // whole characters, so the subject stays readable text.
+    ASSERT_TRUE(mailstore::Store(store).AddUser("A\u00C4\u00D6\u00DC\u00C9", "Wide", "wide1"));
+    rlx::RunHostScript("INSERT INTO work_units VALUES ('INVAP00000010', 'APPR', '|||INV|AP|00000010|', 'OPEN', "
+                       "'A\u00C4\u00D6\u00DC\u00C9');");
+    EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), 1);
+    std::vector<std::string> wide = mailstore::Store(store).MessageIds("A\u00C4\u00D6\u00DC\u00C9");
+    ASSERT_EQ(wide.size(), 1u);
+    mailstore::Message wideMail;
+    ASSERT_TRUE(mailstore::Store(store).Read("A\u00C4\u00D6\u00DC\u00C9", wide[0], wideMail));
+    EXPECT_EQ(os::Utf8Clean(wideMail.subject), wideMail.subject);
+    EXPECT_NE(wideMail.subject.find("A\u00C4\u00D6\u00DC"), std::string::npos) << wideMail.subject;
     PSTTI_TerminateMailSession(&mainWindow);
     EXPECT_EQ(PSTTI_GetNotifications(&mainWindow, 0, 21, nullptr, 10, 0), -1);
     g_desktopProfile = nullptr;
