@@ -44,7 +44,11 @@ std::string HLBM_NameFault(const std::string& name) {
     size_t characters = kitcore::Utf8Count(name);
     if (characters == 0 || characters > HLBM_NAME_LEN)
         return " Bookmark names must be 1 to " + std::to_string(HLBM_NAME_LEN) + " characters";
-    if (name.size() > HLBM_NAME_LEN) return " Name too long: letters beyond A-Z take more room";
+    if (name.size() > HLBM_NAME_LEN) {
+        // The record keeps a name in 32 bytes: the message gives what fits of these letters.
+        size_t fits = os::Utf8Count(name.substr(0, os::Utf8Fit(name, name.size(), HLBM_NAME_LEN)));
+        return " Name too long: at most " + std::to_string(fits) + " characters of these letters are kept";
+    }
     return "";
 }
 

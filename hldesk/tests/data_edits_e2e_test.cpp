@@ -259,7 +259,7 @@ TEST_F(DataEdits, BookmarkNamesAndStickyNotesKeepWholeCharacters) {
     ExpectClean(first);
     std::string refused = DesktopSession::Step(first.journal, "refused");
     EXPECT_TRUE(Has(refused, "Win1.TEDName TextEdit \"" + tooLong + "\"")) << refused;
-    EXPECT_TRUE(Has(refused, "Win1.Status TextEdit \" Name too long: letters beyond A-Z take more room\"")) << refused;
+    EXPECT_TRUE(Has(refused, "Win1.Status TextEdit \" Name too long: at most 16 characters of these letters are kept\"")) << refused;
     std::string longDescription = DesktopSession::Step(first.journal, "description");
     EXPECT_TRUE(Has(longDescription, "Win1.TEDDesc TextEdit \"" + description + "\"")) << longDescription;
     EXPECT_TRUE(Has(longDescription, "Win1.Status TextEdit \" Description too long: at most 127 characters of these letters "

@@ -351,7 +351,7 @@ TEST_F(OverseerEndToEnd, RegistrationListKeepsWhatItCannotShowAndRefusesTheNinet
     const std::string ninetyFirst = "ZZ91,Ninety-first," + dir_ + "/apps/ZZ91,Z91\n";
     os::WriteWholeFile(dir_ + "/applist.cfg", list + longLine + ninetyFirst);
     ASSERT_EQ(Run(SignOn() + "press Shell.REGISTER\npress AppReg.ADD\npress AppReg.CLOSE\npress Shell.CLOSE\n"), 0);
-    EXPECT_NE(journal_.find("line longer than 499 characters"), std::string::npos) << journal_;
+    EXPECT_NE(journal_.find("line longer than 499 bytes"), std::string::npos) << journal_;
     EXPECT_NE(journal_.find("more than 90 applications"), std::string::npos) << journal_;
     EXPECT_NE(journal_.find("The registration list is full"), std::string::npos) << journal_;
     EXPECT_EQ(journal_.find("DictEdit"), std::string::npos) << journal_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "tests/e2e/saves/bound_windows.h"
 #include "tests/e2e/saves/desk_roads.h"
 #include "utilbox/parse.h"
 
@@ -331,6 +332,33 @@ TEST(BoundFields, DesktopInvoice) {
     EXPECT_TRUE(Has(shown, "DESCR CTEd \"" + line + "\"")) << shown;
     EXPECT_TRUE(Has(shown, "TEXT_LINE MultiTextEdit \"")) << shown;
     EXPECT_TRUE(Has(shown, text.substr(0, 120))) << shown;
+}
+
+// Every bound text field of the listings' selection windows, stored by their Save.
+TEST(BoundFields, DesktopSelections) {
+    const std::string listings = "node Win1.Tree \" Go To \"\nnode Win1.Tree \"Listings\"\ntype Win1.Code \"";
+    ExpectBoundWindowsKeep({"hldesk", DeskLauncher(kDeskSignOn),
+                            {{"DocSelection", listings + "dselset\"\nenter Win1.Code\n",
+                              "press DocSelection.Save\nfile @DEMO@/DEMO.wfl\n", "close DocSelection\n", "close DocSelection\nanswer no\n"},
+                             {"TranSel_NoFend", listings + "transel\"\nenter Win1.Code\n",
+                              "press TranSel_NoFend.Save\nfile @DEMO@/DEMO.wfl\n", "close TranSel_NoFend\n", "close TranSel_NoFend\nanswer no\n"}}});
+}
+
+// Every bound text field of Window > Add Bookmark on a document, stored by its OK (a longer value than its record
+// holds is refused whole, and the longest that fits is kept); the second run opens the bookmark (by
+// its new name) from the navigator's bookmarks.
+TEST(BoundFields, DesktopBookmark) {
+    Launcher invoice = DeskLauncher(kDeskSignOn, {"--document", "FIN", "|||INV|AP|00000001|"});
+    ExpectBoundWindowsKeep({"hldesk", invoice,
+                            {{"Win1", "choose Win1 1609\n", "press Win1.OK\ndump Win1\n", "", "press Win1.Cancel\n", {},
+                              // The record keeps the name in 32 bytes and the description in 255; the
+                              // dialog tells on its status line what fits of a longer one.
+                              [](const std::string& field) { return field == "TEDName" ? size_t{32} : size_t{255}; },
+                              "too long: at most ",
+                              "node Win1.Tree \" Bookmarks \"\nrclick Win1.Tree \" Bookmarks \"\npopup 1613\nnode Win1.DocumentTView \"" +
+                                  BoundFitting(32, 32) + "\"\npopup 1611\nrclick Win1.Tree \" Bookmarks \"\n"}},
+                            // The bookmarks' file is made at the first start.
+                            [invoice](const Install& in) { invoice(in, "", {}); }});
 }
 
 TEST(SaveRoads, Desktop) { DeskRunHalf(0); }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/lnq/tests/dicthost_process.h"
+#include "tests/e2e/saves/bound_windows.h"
 #include "tests/e2e/saves/roads.h"
 
 namespace {
@@ -121,6 +122,18 @@ TEST(BoundFields, DictionaryRegistration) {
                                return line.rfind("FIN,", 0) == 0 ? line.substr(4, line.find(',', 4) - 4) : std::string("torn");
                            },
                            "press Shell.REGISTER\npress AppReg.EDIT\ndump DictEdit\npress DictEdit.CANCEL\npress AppReg.CLOSE\n"});
+}
+
+// Every bound text field of the registration's edit window, stored by OK and the list's close;
+// fields too long together are refused whole, and the longest that fit together are kept.
+TEST(BoundFields, DictionaryRegistrationWindow) {
+    ExpectBoundWindowsKeep({"overseer", DictLauncher(""),
+                            {{"DictEdit", "press Shell.REGISTER\npress AppReg.EDIT\n", "press DictEdit.OK\n", "press AppReg.CLOSE\nanswer yes\n",
+                              "press DictEdit.CANCEL\npress AppReg.CLOSE\n", {},
+                              // The four share a line of 499 bytes with their three commas: the name's 34
+                              // characters, and 130 bytes for each of the others.
+                              [](const std::string& field) { return field == "NAME" ? std::string::npos : size_t{130}; },
+                              "a line of 499 bytes, and a character other than a plain letter, digit or sign takes 2 to 4 of them"}}});
 }
 
 // The host's table as the download writes it: its records without trailing blanks, each ended

@@ -2,6 +2,7 @@
 // profile with the e-mail credentials together with the stored credentials of the unattended
 // runs) and the save at exit, each run under the fault shim through relayd on a copy of the demo
 // installation.
+#include "tests/e2e/saves/bound_windows.h"
 #include "tests/e2e/saves/roads.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
@@ -89,6 +90,15 @@ TEST(SaveRoads, MessageServerExit) {
     RunRoad({"relayd: close with Save Settings on Exit", RelayRun, "*DEMO.INI*", RelayNewName, nullptr, kRelayNotSaved,
              RelayServerName, {"All settings saved"}, "",
              [](const Install& in) { ParseWriteValueNoFail(in.At("DEMO.INI").c_str(), "MESSAGESERVER", "SaveSettingsOnExit", "Y", nullptr); }});
+}
+
+// Every bound text field of the server's window and of its e-mail credentials window, stored by
+// Server > Save Settings.
+TEST(BoundFields, MessageServerWindows) {
+    ExpectBoundWindowsKeep({"relayd", RelayRun,
+                            {{"Win1", "", "choose Win1 105\n", "", ""},
+                             {"Win3", "press Win1.SECURITY_PBUT\ntype Win2.PASSWORD_TED \"demo1234\"\npress Win2.OK_TBUT\n",
+                              "press Win3.OK_TBUT\nanswer ok\nchoose Win1 105\n", "", "press Win3.CANCEL_TBUT\n"}}});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // demo installation.
 #include <sqlite3.h>
 
+#include "tests/e2e/saves/bound_windows.h"
 #include "tests/e2e/saves/roads.h"
 #include "utilbox/parse.h"
 
@@ -97,6 +98,24 @@ TEST(SaveRoads, RuleDesigner) {
     RunRoad({"rulepad: Rules Definition closed, listing options kept", RulesRun, "*DEMO.INI*",
              Script("choose RulesDefWin 4103\nclose RulesDefWin\n"), nullptr, "The listing options could not be saved",
              RulesListing, {}, "whole"});
+}
+
+const std::string kRuleDates = "Detail.RulePage.RuleBook.General.RuleDetail.RuleDates.";
+
+// Every bound text field of a rule, stored by Apply and Save into the host.
+TEST(BoundFields, RuleDesignerRule) {
+    ExpectBoundWindowsKeep({"rulepad", RulesRun,
+                            {{"RulesDefWin", "type RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\nclick RulesDefWin.Tree \"Entry rule 9\"\n",
+                              "press RulesDefWin.RuleApply\npress RulesDefWin.Save\n", "", "", {{"Listing.WorkType", "chooses the work type listed"},
+                               {"Listing.ProcessName", "chooses the process listed"},
+                               {"Listing.Agency", "chooses the agency listed"},
+                               {"Listing.Organization", "chooses the organization listed"},
+                               {kRuleDates + "RuleStart.RULE_START_DD", "a date"}, {kRuleDates + "RuleStart.RULE_START_MM", "a date"},
+                               {kRuleDates + "RuleStart.RULE_START_YY", "a date"}, {kRuleDates + "RuleEnd.RULE_END_DD", "a date"},
+                               {kRuleDates + "RuleEnd.RULE_END_MM", "a date"}, {kRuleDates + "RuleEnd.RULE_END_YY", "a date"}},
+                              {}, "",
+                              "type RulesDefWin.WorkType \"INV\"\nenter RulesDefWin.WorkType\nclick RulesDefWin.Tree \"" +
+                                  GraphemeRichValue(30) + "\"\n"}}});
 }
 
 Outcome DesignerRun(const Install& in, const std::string& script, const std::vector<std::string>& faults) {

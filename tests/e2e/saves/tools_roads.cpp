@@ -1,5 +1,6 @@
 // The tools' save roads: the settings editor (prefedit), the window builder (formsmith) and the
 // resource editor (panelforge), each run under the fault shim on a copy of the demo installation.
+#include "tests/e2e/saves/bound_windows.h"
 #include "tests/e2e/saves/roads.h"
 #include "utilbox/parse.h"
 #include "utilbox/prof.h"
@@ -186,6 +187,22 @@ TEST(BoundFields, SettingsEditor) {
                            kPrefSignOn + "dump WinOne\n", PrefPrepare});
 }
 
+// A line of the settings file holds 254 bytes with its end: "Key = " and the value (a field
+// "INI|Printer|S" keeps the value of Printer).
+size_t PrefPlaceBytes(const std::string& field) {
+    size_t bar = field.find('|');
+    std::string key = field.substr(bar + 1, field.find('|', bar + 1) - bar - 1);
+    return 254 - key.size() - 4;
+}
+
+// Every bound text field of the settings window, stored by File > Save; a longer value than its
+// line holds is refused whole, and the longest one the line holds is kept.
+TEST(BoundFields, SettingsEditorWindow) {
+    ExpectBoundWindowsKeep({"prefedit", PrefRun, {{"WinOne", "", "choose WinOne 13\n", "", "",
+                              {{"OTHER|DesktopProfileID|S", "the profile's, kept by Profile > Save Profile"}}, PrefPlaceBytes, "is too long to be saved"}},
+                            PrefPrepare, kPrefSignOn});
+}
+
 TEST(SaveRoads, SettingsEditor) {
     const std::string told = "for output";
     RunRoad({"prefedit: File > Save", PrefRun, "*sec.ini*", [](const std::string& v) { return PrefEdit(v) + "choose WinOne 13\n"; },
@@ -274,6 +291,23 @@ TEST(BoundFields, WindowBuilder) {
     library.valueBytes = 241;   // "Library = " and the value's quotes, in a line of 254 bytes with its end
     library.refusal = "is too long to be saved to formsmith.ini";
     ExpectBoundFieldKeeps(library);
+}
+
+// A settings line of formsmith.ini holds 254 bytes with its end: "Key = " and the value's quotes
+// (a field "RC_Library" keeps the value of Library).
+size_t SmithPlaceBytes(const std::string& field) {
+    std::string key = field.substr(field.find('_', field.rfind('.') + 1) + 1);
+    return 254 - key.size() - 6;
+}
+
+// Every bound text field of the settings window, stored by its Save; a longer value than its line
+// holds is refused whole, and the longest one the line holds is kept.
+TEST(BoundFields, WindowBuilderSettings) {
+    ExpectBoundWindowsKeep({"formsmith", SmithRun,
+                            {{"Settings", "press FSMAIN.UTIL_Files.UTIL_Settings\n", "press Settings.FORMSMITH_Save\n", "press Settings.FORMSMITH_Close\n",
+                              "press Settings.FORMSMITH_Close\nanswer no\n", {}, SmithPlaceBytes,
+                              "is too long to be saved to formsmith.ini"}},
+                            SmithPrepare});
 }
 
 TEST(SaveRoads, WindowBuilder) {
@@ -420,6 +454,12 @@ std::string ForgeFieldName(const Install& in) {
     if (at == std::string::npos) return "";
     size_t end = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789", at + 9);
     return text.substr(at + 9, end - at - 9);
+}
+
+// Every bound text field of a column's page, stored by OK and File > Save.
+TEST(BoundFields, ResourceEditorPage) {
+    ExpectBoundWindowsKeep({"panelforge", ForgeRun,
+                            {{"Page", "redit open INV.VendNumSpec\n", "redit ok\nchoose ResEditor 102\n", "", "redit cancel\n"}}});
 }
 
 TEST(SaveRoads, ResourceEditor) {
