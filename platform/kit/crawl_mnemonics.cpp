@@ -6,6 +6,7 @@
 // window), but the control is only noted, never pressed. Each finding is journaled once per
 // process as "keys <window> <control>: mnemonic ...".
 #include "platform/kit/layout_check.h"
+#include "platform/kit/kittest.h"
 #include "platform/kit/person.h"
 
 #include <map>

@@ -7,6 +7,7 @@
 // go first and those that change what the window shows (Retrieve, Revert, More) last. A modal
 // dialog is worked this way inside its own run, before the crawl leaves it through its Cancel
 // button. Each press is journaled as "crawl press <window> <button>".
+#include "platform/kit/kittest.h"
 #include "platform/kit/person.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <functional>
 #include "platform/kit/kittest.h"
 #include "platform/kit/later.h"
+#include "platform/kit/person.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,6 +4,8 @@
 // presses Cancel); journaled, with the chooser's current directory; and the file helpers FMGR_
 // and FNAME_.
 #include "platform/kit/internal.h"
+#include "platform/kit/kittest.h"
+#include "platform/kit/later.h"
 #include "platform/os/os.h"
 #include "platform/os/utf8.h"
 
